@@ -1,0 +1,98 @@
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "engine/ddraw_context.h"
+#include "engine/owned_array.h"
+#include "kit/kit.h"
+#include "rzDisplay.h"
+
+// All state of one display engine. Plain record: the operations of each concern
+// (intake, conversion, unpacking, rescale, painting) live in files of their own.
+struct TImageDisplayData {
+    explicit TImageDisplayData(HWND hWnd);
+    ~TImageDisplayData();
+    TImageDisplayData(const TImageDisplayData&) = delete;
+    TImageDisplayData& operator=(const TImageDisplayData&) = delete;
+
+    // Stores code unless an error is already pending: the host reads the first one.
+    void RaiseError(uint32_t code) {
+        if (error_ == deNone) error_ = code;
+    }
+
+    // ---- intake ----
+    void SetImage(void* const* planes, uint64_t planeCount, uint32_t format, uint32_t width,
+                  uint32_t height, int32_t bitsPerPixel, int32_t linePitch);
+    HGLOBAL CreateBitmapInfo(int32_t width, int32_t height, int32_t bitsPerPixel);
+    void ReleaseOverlayObjects();
+
+    // ---- conversion ----
+    void PrepareDisplayBits();
+    void RunConversionPath();
+    void* EnsureTempBuf(int32_t width, int32_t height, int32_t pixelBytes);
+
+    // ---- unpacking loops ----
+    int32_t UpdateAppliedShift();
+
+    // ---- rescale ----
+    void ResizeToDisplay();
+
+    // ---- painting ----
+    void Update();
+
+    HWND hWnd_;
+    TDDrawContext dd_;
+    BITMAPINFO* pBmi_;
+    HGLOBAL hBmi_;
+    HPALETTE hPalette_;
+    HBITMAP hOverlayBitmap_;
+    HGDIOBJ hOldBitmap_;
+    HDC hOverlayDC_;
+    HBRUSH hBackgroundBrush_;
+    HBRUSH hKeyColorBrush_;
+    int32_t bitmapX_, bitmapY_, bitmapW_, bitmapH_;
+    int32_t dibStride_;
+    int32_t bytesPerPixel_;
+    int32_t dibBitsPerPixel_;
+    int32_t displayX_, displayY_, displayW_, displayH_;
+    int32_t windowW_, windowH_;
+    int32_t imageW_, imageH_;
+    void* pDisplayBits_;
+    TOwnedArray<void*> planes_;
+    int32_t linePitch_;
+    void* overlayUserData_;
+    uint32_t error_;
+    uint32_t displayMode_;
+    uint32_t conversionPath_;
+    uint8_t* convBuf_;
+    int32_t convBufW_, convBufH_, convBufStep_;
+    void* tempBuf_;
+    int32_t tempBufW_, tempBufH_, tempBufStep_;
+    int32_t tempBufPixelBytes_;
+    uint8_t* resizeBuf_;
+    int32_t resizeBufW_, resizeBufH_, resizeBufStep_;
+    int32_t msbIndex_;
+    int32_t shift_;
+    int32_t appliedShift_;
+    uint32_t format_;
+    uint32_t interpolationMode_;
+    uint8_t* resizeScratch_;
+    int32_t resizeScratchSize_;
+    TOverlayCallback overlayCallback_;
+
+    // The rescaled picture is current while these match what it was made from.
+    bool resizeValid_;
+    const void* resizeSourceBits_;
+    int32_t resizeSrcX_, resizeSrcY_, resizeSrcW_, resizeSrcH_;
+    int32_t resizeDstW_, resizeDstH_;
+    // What the last Update drew: the rescaled picture, or the converted one.
+    bool drawRescaled_;
+    // Set by ResizeToDisplay when a rescale applies but lacks a buffer: this paint has no bits.
+    bool paintWithoutBits_;
+
+    // Serialises calls on an engine that a display window's thread also draws with;
+    // null for a host's own engine, whose calls the host keeps apart itself.
+    CRITICAL_SECTION* callLock_;
+};

@@ -1,0 +1,199 @@
+#include "engine/image_display.h"
+
+#include <new>
+
+#include "kit/kit.h"
+
+namespace {
+
+// A system colour index plus one stands for that colour's brush: COLOR_MENUBAR.
+HBRUSH const kDefaultBackgroundBrush = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(31));
+
+void ReadClientSize(HWND hWnd, int32_t* w, int32_t* h) {
+    RECT rc;
+    if (hWnd && GetClientRect(hWnd, &rc)) {
+        *w = rc.right - rc.left;
+        *h = rc.bottom - rc.top;
+    } else {
+        *w = 0;
+        *h = 0;
+    }
+}
+
+}  // namespace
+
+TImageDisplayData::TImageDisplayData(HWND hWnd)
+    : hWnd_(hWnd),
+      dd_(hWnd),
+      pBmi_(nullptr),
+      hBmi_(nullptr),
+      hPalette_(nullptr),
+      hOverlayBitmap_(nullptr),
+      hOldBitmap_(nullptr),
+      hOverlayDC_(nullptr),
+      hBackgroundBrush_(kDefaultBackgroundBrush),
+      hKeyColorBrush_(CreateSolidBrush(RGB(0, 0, 0))),
+      bitmapX_(0), bitmapY_(0), bitmapW_(0), bitmapH_(0),
+      dibStride_(0),
+      bytesPerPixel_(1),
+      dibBitsPerPixel_(8),
+      displayX_(0), displayY_(0), displayW_(0), displayH_(0),
+      windowW_(0), windowH_(0),
+      imageW_(0), imageH_(0),
+      pDisplayBits_(nullptr),
+      linePitch_(0),
+      overlayUserData_(nullptr),
+      error_(deNone),
+      displayMode_(dmGdiStretch),
+      conversionPath_(0),
+      convBuf_(nullptr), convBufW_(0), convBufH_(0), convBufStep_(0),
+      tempBuf_(nullptr), tempBufW_(0), tempBufH_(0), tempBufStep_(0),
+      tempBufPixelBytes_(0),
+      resizeBuf_(nullptr), resizeBufW_(0), resizeBufH_(0), resizeBufStep_(0),
+      msbIndex_(7),
+      shift_(0),
+      appliedShift_(0),
+      format_(dfMono),
+      interpolationMode_(imNone),
+      resizeScratch_(nullptr),
+      resizeScratchSize_(0),
+      overlayCallback_(nullptr),
+      resizeValid_(false),
+      resizeSourceBits_(nullptr),
+      resizeSrcX_(0), resizeSrcY_(0), resizeSrcW_(0), resizeSrcH_(0),
+      resizeDstW_(0), resizeDstH_(0),
+      drawRescaled_(false),
+      paintWithoutBits_(false),
+      callLock_(nullptr) {
+    try {
+        planes_.data = new void*[1];
+    } catch (...) {
+        if (hKeyColorBrush_) DeleteObject(hKeyColorBrush_);
+        throw;
+    }
+    planes_.data[0] = nullptr;
+    planes_.count = 1;
+
+    ReadClientSize(hWnd_, &displayW_, &displayH_);
+    windowW_ = displayW_;
+    windowH_ = displayH_;
+}
+
+TImageDisplayData::~TImageDisplayData() {
+    ReleaseOverlayObjects();
+    if (hPalette_) {
+        DeleteObject(hPalette_);
+        hPalette_ = nullptr;
+    }
+    if (hBmi_) {
+        GlobalFree(hBmi_);
+        hBmi_ = nullptr;
+        pBmi_ = nullptr;
+    }
+    if (hKeyColorBrush_) DeleteObject(hKeyColorBrush_);
+    hKeyColorBrush_ = nullptr;
+    kit::Free(convBuf_);
+    convBuf_ = nullptr;
+    kit::Free(tempBuf_);
+    tempBuf_ = nullptr;
+    kit::Free(resizeBuf_);
+    resizeBuf_ = nullptr;
+    if (resizeScratch_) {
+        kit::Free(resizeScratch_);
+        resizeScratch_ = nullptr;
+    }
+    // planes_ frees its array and dd_ releases DirectDraw as members are destroyed.
+}
+
+TImageDisplay::TImageDisplay(HWND hWnd) : data_(new TImageDisplayData(hWnd)) {}
+
+TImageDisplay::~TImageDisplay() {
+    delete data_;
+    data_ = nullptr;
+}
+
+uint32_t TImageDisplay::GetError() {
+    const uint32_t code = data_->error_;
+    data_->error_ = deNone;
+    return code;
+}
+
+void TImageDisplay::SetBackgroundBrush(HBRUSH brush) { data_->hBackgroundBrush_ = brush; }
+
+void TImageDisplay::SetBitmapRectangle(int32_t x, int32_t y, int32_t width, int32_t height) {
+    data_->bitmapX_ = x;
+    data_->bitmapY_ = y;
+    data_->bitmapW_ = width;
+    data_->bitmapH_ = height;
+}
+
+void TImageDisplay::SetDisplayMode(uint32_t mode) {
+    TImageDisplayData& d = *data_;
+    if (mode == d.displayMode_) return;
+    if (d.displayMode_ == dmDirectDrawFullScreen) d.dd_.Shutdown();
+    d.displayMode_ = mode;
+    if (mode == dmDirectDrawFullScreen && d.dd_.Init() != 0) d.RaiseError(deFullScreenFailed);
+}
+
+void TImageDisplay::SetDisplayRectangle(int32_t x, int32_t y, int32_t width, int32_t height) {
+    TImageDisplayData& d = *data_;
+    if (d.displayMode_ == dmDirectDrawFullScreen) {
+        d.windowW_ = GetSystemMetrics(SM_CXSCREEN);
+        d.windowH_ = GetSystemMetrics(SM_CYSCREEN);
+    } else {
+        ReadClientSize(d.hWnd_, &d.windowW_, &d.windowH_);
+    }
+    d.displayX_ = x;
+    d.displayY_ = y;
+    d.displayW_ = width;
+    d.displayH_ = height;
+    if (d.hOverlayBitmap_) {
+        // Never delete a bitmap while it is selected; it is only selected during a drawing.
+        DeleteObject(d.hOverlayBitmap_);
+    }
+    d.hOverlayBitmap_ = nullptr;
+}
+
+void TImageDisplay::SetDDrawOverlayKeyColor(COLORREF color) {
+    if (data_->hKeyColorBrush_) DeleteObject(data_->hKeyColorBrush_);
+    data_->hKeyColorBrush_ = CreateSolidBrush(color);
+}
+
+void TImageDisplay::SetOverlayCallbackFunction(TOverlayCallback callback, void* userData) {
+    data_->overlayCallback_ = callback;
+    data_->overlayUserData_ = userData;
+}
+
+void TImageDisplay::SetWindowHandle(HWND hWnd) {
+    if (!hWnd) {
+        data_->RaiseError(deNoWindow);
+        return;
+    }
+    data_->hWnd_ = hWnd;
+    ReadClientSize(hWnd, &data_->windowW_, &data_->windowH_);
+}
+
+void TImageDisplay::SetShift(int32_t shift) {
+    const int32_t clamped = shift < 0 ? 0 : (shift > 8 ? 8 : shift);
+    if (clamped != data_->shift_) {
+        data_->pDisplayBits_ = nullptr;
+        data_->drawRescaled_ = false;
+        data_->resizeValid_ = false;
+    }
+    data_->shift_ = clamped;
+}
+
+void TImageDisplay::SetInterpolationMode(uint32_t mode) { data_->interpolationMode_ = mode; }
+uint32_t TImageDisplay::GetDisplayMode() const { return data_->displayMode_; }
+HWND TImageDisplay::GetWindowHandle() const { return data_->hWnd_; }
+uint32_t TImageDisplay::GetInterpolationMode() const { return data_->interpolationMode_; }
+int32_t TImageDisplay::GetShift() const { return data_->shift_; }
+int32_t TImageDisplay::GetAppliedShift() const { return data_->appliedShift_; }
+
+void TImageDisplay::SetImage(void* const* planes, uint64_t planeCount, uint32_t format,
+                             uint32_t width, uint32_t height, int32_t bitsPerPixel,
+                             int32_t linePitch) {
+    data_->SetImage(planes, planeCount, format, width, height, bitsPerPixel, linePitch);
+}
+
+void TImageDisplay::Update() { data_->Update(); }

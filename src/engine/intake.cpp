@@ -1,0 +1,223 @@
+// Image hand-over: records the caller's planes and geometry, picks the conversion path,
+// sizes the conversion buffer and builds the bitmap header. No pixel is copied here.
+#include <cstring>
+#include <new>
+
+#include "engine/display_data.h"
+#include "kit/kit.h"
+
+namespace {
+
+struct TPathChoice {
+    uint32_t path;
+    int32_t dibBitsPerPixel;
+    int32_t msbIndex;
+};
+
+// First matching row decides; bits and 7 are what the hand-over stored before the table.
+TPathChoice ChoosePath(uint32_t format, int32_t bits, int32_t width, int32_t pitch) {
+    const int32_t rowBytes3 = static_cast<int32_t>(3u * static_cast<uint32_t>(width));
+    const bool pitchAligned = (pitch & 3) == 0;
+    switch (format) {
+        case dfDib:
+            if (bits == 24 && (!pitchAligned || pitch != rowBytes3)) return {9, bits, 7};
+            return {0, bits, 7};
+        case dfPlanar3x8:
+            return {7, 24, 7};
+        case dfMono:
+            if (bits > 8) return {4, 8, bits - 1};
+            if (pitchAligned && pitch == width) return {0, 8, 7};
+            return {1, 8, 7};
+        case dfYuv422Yuyv:
+            return {13, 24, bits == 20 ? 9 : 7};
+        case dfYuv422Planar:
+            return {14, 24, 7};
+        case dfBgr3x16:
+            return {8, 24, bits / 3 - 1};
+        case dfYuv422Uyvy:
+            return {10, 24, bits == 20 ? 9 : 7};
+        case dfMono12PackedHighFirst:
+            if (bits == 12) return {3, 8, 11};
+            return {0, bits, 7};
+        case dfRgb24:
+            return {5, 24, 7};
+        case dfYuv444Uyv:
+            return {11, 24, bits / 3 - 1};
+        case dfYuv444Yuv:
+            return {12, 24, bits / 3 - 1};
+        case dfRgb101010:
+            return {6, 24, bits / 3 - 1};
+        case dfMono12PackedLowFirst:
+            if (bits == 12) return {2, 8, 11};
+            return {0, bits, 7};
+        default:
+            return {0, bits, 7};
+    }
+}
+
+}  // namespace
+
+void TImageDisplayData::ReleaseOverlayObjects() {
+    if (!hOverlayDC_) return;
+    if (hOldBitmap_) {
+        SelectObject(hOverlayDC_, hOldBitmap_);
+        hOldBitmap_ = nullptr;
+    }
+    if (hOverlayBitmap_) DeleteObject(hOverlayBitmap_);
+    hOverlayBitmap_ = nullptr;
+    DeleteDC(hOverlayDC_);
+    hOverlayDC_ = nullptr;
+}
+
+void TImageDisplayData::SetImage(void* const* planes, uint64_t planeCount, uint32_t format,
+                                 uint32_t width, uint32_t height, int32_t bitsPerPixel,
+                                 int32_t linePitch) {
+    ReleaseOverlayObjects();
+
+    format_ = format;
+    dibBitsPerPixel_ = bitsPerPixel;
+    msbIndex_ = 7;
+    const TPathChoice choice =
+        ChoosePath(format, bitsPerPixel, static_cast<int32_t>(width), linePitch);
+    conversionPath_ = choice.path;
+    dibBitsPerPixel_ = choice.dibBitsPerPixel;
+    msbIndex_ = choice.msbIndex;
+
+    if (hBmi_) {
+        GlobalFree(hBmi_);
+        hBmi_ = nullptr;
+        pBmi_ = nullptr;
+    }
+    if (dibBitsPerPixel_ < 1) dibBitsPerPixel_ = 1;
+
+    bitmapX_ = 0;
+    bitmapY_ = 0;
+    bitmapW_ = imageW_ = static_cast<int32_t>(width);
+    bitmapH_ = imageH_ = static_cast<int32_t>(height);
+    pDisplayBits_ = nullptr;
+    drawRescaled_ = false;
+    resizeValid_ = false;
+    bytesPerPixel_ = (dibBitsPerPixel_ + 7) / 8;
+
+    if (planeCount != planes_.count) {
+        // Drop the old array first so that a failed allocation never leaves a dangling one.
+        delete[] planes_.data;
+        planes_.data = nullptr;
+        planes_.count = 0;
+        if (planeCount > 0) {
+            planes_.data = new (std::nothrow) void*[planeCount];
+            if (!planes_.data) {
+                // Left as an empty plane list: every drawing then reports a failed draw.
+                RaiseError(deOutOfMemory);
+            } else {
+                planes_.count = planeCount;
+            }
+        }
+    }
+    if (planes_.data) {
+        for (uint64_t i = 0; i < planes_.count; ++i) planes_.data[i] = planes ? planes[i] : nullptr;
+    }
+
+    linePitch_ = linePitch;
+    dibStride_ = static_cast<int32_t>(
+        (static_cast<uint32_t>(bytesPerPixel_) * width + 3u) & ~3u);
+
+    if (conversionPath_ >= 1 && conversionPath_ <= 14) {
+        const int32_t w = dibStride_ / bytesPerPixel_;
+        const int32_t h = static_cast<int32_t>(height);
+        if (w != convBufW_ || h != convBufH_) {
+            convBufW_ = w;
+            convBufH_ = h;
+            kit::Free(convBuf_);
+            convBuf_ = kit::Malloc8uC4(w, h, &convBufStep_);
+            if (!convBuf_) RaiseError(deOutOfMemory);
+        }
+    }
+
+    int32_t headerW;
+    int32_t headerH;
+    if (interpolationMode_ != imNone) {
+        headerW = ((bytesPerPixel_ * displayW_ + 3) & ~3) / bytesPerPixel_;
+        headerH = displayH_;
+    } else {
+        headerW = dibStride_ / bytesPerPixel_;
+        headerH = static_cast<int32_t>(height);
+    }
+    hBmi_ = CreateBitmapInfo(headerW, headerH, dibBitsPerPixel_);
+    pBmi_ = hBmi_ ? static_cast<BITMAPINFO*>(GlobalLock(hBmi_)) : nullptr;
+
+    if (!hPalette_) {
+        const SIZE_T bytes = sizeof(LOGPALETTE) + 255 * sizeof(PALETTEENTRY);
+        HGLOBAL hPal = GlobalAlloc(GHND, bytes);
+        if (!hPal) {
+            RaiseError(deOutOfMemory);
+        } else {
+            LOGPALETTE* pal = static_cast<LOGPALETTE*>(GlobalLock(hPal));
+            if (pal) {
+                pal->palVersion = 0x300;
+                pal->palNumEntries = 256;
+                for (int i = 0; i < 256; ++i) {
+                    pal->palPalEntry[i].peRed = static_cast<BYTE>(i);
+                    pal->palPalEntry[i].peGreen = static_cast<BYTE>(i);
+                    pal->palPalEntry[i].peBlue = static_cast<BYTE>(i);
+                    pal->palPalEntry[i].peFlags = 0;
+                }
+                hPalette_ = CreatePalette(pal);
+                GlobalUnlock(hPal);
+            }
+            GlobalFree(hPal);
+        }
+    }
+}
+
+HGLOBAL TImageDisplayData::CreateBitmapInfo(int32_t width, int32_t height, int32_t bitsPerPixel) {
+    int slots = 0;
+    if (bitsPerPixel == 1) {
+        slots = 2;
+    } else if (bitsPerPixel >= 2 && bitsPerPixel <= 8) {
+        slots = 1 << bitsPerPixel;
+    } else if (bitsPerPixel == 15 || bitsPerPixel == 16) {
+        slots = 12;
+    }
+    const SIZE_T bytes = sizeof(BITMAPINFOHEADER) + 4u * static_cast<SIZE_T>(slots);
+    HGLOBAL h = GlobalAlloc(GHND, bytes);
+    if (!h) {
+        RaiseError(deOutOfMemory);
+        return nullptr;
+    }
+    BITMAPINFO* bmi = static_cast<BITMAPINFO*>(GlobalLock(h));
+    if (!bmi) {
+        GlobalFree(h);
+        RaiseError(deOutOfMemory);
+        return nullptr;
+    }
+    BITMAPINFOHEADER& hdr = bmi->bmiHeader;
+    hdr.biSize = sizeof(BITMAPINFOHEADER);
+    hdr.biWidth = width;
+    hdr.biHeight = -height;
+    hdr.biPlanes = 1;
+    const bool bitfields = bitsPerPixel == 15 || bitsPerPixel == 16;
+    hdr.biBitCount = static_cast<WORD>(bitfields ? 16 : bitsPerPixel);
+    hdr.biCompression = bitfields ? BI_BITFIELDS : BI_RGB;
+
+    RGBQUAD* colors = bmi->bmiColors;
+    if (bitsPerPixel == 1) {
+        colors[1].rgbBlue = colors[1].rgbGreen = colors[1].rgbRed = 255;
+    } else if (bitsPerPixel == 8) {
+        for (int i = 0; i < 256; ++i) {
+            colors[i].rgbBlue = colors[i].rgbGreen = colors[i].rgbRed = static_cast<BYTE>(i);
+        }
+    } else if (bitfields) {
+        DWORD* masks = reinterpret_cast<DWORD*>(colors);
+        if (bitsPerPixel == 16) {
+            masks[0] = 0xF800;
+            masks[1] = 0x07E0;
+        } else {
+            masks[0] = 0x7C00;
+            masks[1] = 0x03E0;
+        }
+        masks[2] = 0x001F;
+    }
+    GlobalUnlock(h);
+    return h;
+}
