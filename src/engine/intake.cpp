@@ -3,8 +3,15 @@
 #include <cstring>
 #include <new>
 
+#include <limits>
+
 #include "engine/display_data.h"
+#include "engine/global_memory.h"
 #include "kit/kit.h"
+
+namespace rzengine {
+TGlobalAllocFn g_globalAlloc = ::GlobalAlloc;
+}  // namespace rzengine
 
 namespace {
 
@@ -97,7 +104,15 @@ void TImageDisplayData::SetImage(void* const* planes, uint64_t planeCount, uint3
     pDisplayBits_ = nullptr;
     drawRescaled_ = false;
     resizeValid_ = false;
-    bytesPerPixel_ = (dibBitsPerPixel_ + 7) / 8;
+    bytesPerPixel_ = static_cast<int32_t>((int64_t{dibBitsPerPixel_} + 7) / 8);
+
+    // Row and image byte counts are 32-bit throughout the drawing and conversion code:
+    // an image beyond that is refused rather than drawn from undersized arithmetic.
+    const int64_t kLimit = std::numeric_limits<int32_t>::max();
+    const int64_t rowBytes = (int64_t{bytesPerPixel_} * width + 3) & ~int64_t{3};
+    const bool fits = width <= kLimit && height <= kLimit && rowBytes <= kLimit &&
+                      rowBytes * height <= kLimit;
+    if (!fits) RaiseError(deOutOfMemory);
 
     if (planeCount != planes_.count) {
         // Drop the old array first so that a failed allocation never leaves a dangling one.
@@ -115,14 +130,16 @@ void TImageDisplayData::SetImage(void* const* planes, uint64_t planeCount, uint3
         }
     }
     if (planes_.data) {
-        for (uint64_t i = 0; i < planes_.count; ++i) planes_.data[i] = planes ? planes[i] : nullptr;
+        // A refused image keeps no pixel pointer, so nothing of it is ever drawn or read.
+        for (uint64_t i = 0; i < planes_.count; ++i) {
+            planes_.data[i] = (planes && fits) ? planes[i] : nullptr;
+        }
     }
 
     linePitch_ = linePitch;
-    dibStride_ = static_cast<int32_t>(
-        (static_cast<uint32_t>(bytesPerPixel_) * width + 3u) & ~3u);
+    dibStride_ = fits ? static_cast<int32_t>(rowBytes) : 0;
 
-    if (conversionPath_ >= 1 && conversionPath_ <= 14) {
+    if (fits && conversionPath_ >= 1 && conversionPath_ <= 14) {
         const int32_t w = dibStride_ / bytesPerPixel_;
         const int32_t h = static_cast<int32_t>(height);
         if (w != convBufW_ || h != convBufH_) {
@@ -143,12 +160,14 @@ void TImageDisplayData::SetImage(void* const* planes, uint64_t planeCount, uint3
         headerW = dibStride_ / bytesPerPixel_;
         headerH = static_cast<int32_t>(height);
     }
-    hBmi_ = CreateBitmapInfo(headerW, headerH, dibBitsPerPixel_);
-    pBmi_ = hBmi_ ? static_cast<BITMAPINFO*>(GlobalLock(hBmi_)) : nullptr;
+    if (fits) {
+        hBmi_ = CreateBitmapInfo(headerW, headerH, dibBitsPerPixel_);
+        pBmi_ = hBmi_ ? static_cast<BITMAPINFO*>(GlobalLock(hBmi_)) : nullptr;
+    }
 
     if (!hPalette_) {
         const SIZE_T bytes = sizeof(LOGPALETTE) + 255 * sizeof(PALETTEENTRY);
-        HGLOBAL hPal = GlobalAlloc(GHND, bytes);
+        HGLOBAL hPal = rzengine::g_globalAlloc(GHND, bytes);
         if (!hPal) {
             RaiseError(deOutOfMemory);
         } else {
@@ -180,7 +199,7 @@ HGLOBAL TImageDisplayData::CreateBitmapInfo(int32_t width, int32_t height, int32
         slots = 12;
     }
     const SIZE_T bytes = sizeof(BITMAPINFOHEADER) + 4u * static_cast<SIZE_T>(slots);
-    HGLOBAL h = GlobalAlloc(GHND, bytes);
+    HGLOBAL h = rzengine::g_globalAlloc(GHND, bytes);
     if (!h) {
         RaiseError(deOutOfMemory);
         return nullptr;
