@@ -1,6 +1,7 @@
 // Engine construction defaults, settings, the null-handle rule and the error rule.
 #include <gtest/gtest.h>
 
+#include "engine/image_display.h"
 #include "rzDisplay.h"
 #include "support/test_support.h"
 
@@ -116,6 +117,59 @@ TEST(EngineSettings, AnotherWindowChangesTargetSizeNotDisplayRectangle) {
     rzDispGetImage(d, nullptr, &w, &h, nullptr, nullptr);
     EXPECT_EQ(w, 200u);
     EXPECT_EQ(h, 100u);
+    rzDispDeinit(&d);
+}
+
+TEST(EngineSettings, KeyColourBrushReplacedAndHostBrushLeftAlive) {
+    HBRUSH host = CreateSolidBrush(RGB(1, 2, 3));
+    TImageDisplay* d = rzDispInit(nullptr);
+    rzDispSetBackgroundBrush(d, host);
+    HBRUSH first = d->data()->hKeyColorBrush_;
+    ASSERT_EQ(GetObjectType(first), static_cast<DWORD>(OBJ_BRUSH));
+    rzDispSetDDrawOverlayKeyColor(d, RGB(255, 0, 0));
+    rzDispSetDDrawOverlayKeyColor(d, RGB(0, 255, 0));
+    HBRUSH last = d->data()->hKeyColorBrush_;
+    EXPECT_EQ(GetObjectType(last), static_cast<DWORD>(OBJ_BRUSH));
+    LOGBRUSH lb = {};
+    ASSERT_NE(GetObject(last, sizeof(lb), &lb), 0);
+    EXPECT_EQ(lb.lbColor, RGB(0, 255, 0));
+    if (first != last) EXPECT_EQ(GetObjectType(first), 0u);  // the old one was deleted
+    rzDispDeinit(&d);
+    EXPECT_EQ(GetObjectType(last), 0u);
+    EXPECT_EQ(GetObjectType(host), static_cast<DWORD>(OBJ_BRUSH));
+    DeleteObject(host);
+}
+
+TEST(EngineSettings, SameShiftKeepsBitsCurrentAnotherMakesThemStale) {
+    uint8_t pixels[64] = {};
+    TImageDisplay* d = rzDispInit(nullptr);
+    rzDispSetShift(d, 2);
+    rzDispSetImage(d, pixels, 8, 8, 8, 8);
+    void* bits = nullptr;
+    rzDispGetImage(d, &bits, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(d->data()->pDisplayBits_, pixels);
+    rzDispSetShift(d, 2);
+    EXPECT_EQ(d->data()->pDisplayBits_, pixels);
+    rzDispSetShift(d, 3);
+    EXPECT_EQ(d->data()->pDisplayBits_, nullptr);
+    rzDispDeinit(&d);
+}
+
+TEST(EngineSettings, DisplayRectangleReadsTargetSizeAtEachCall) {
+    rztest::TestWindow window(200, 100);
+    TImageDisplay* d = rzDispInit(window.hwnd());
+    SetWindowPos(window.hwnd(), nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER);
+    rztest::PumpMessages();
+    EXPECT_EQ(d->data()->windowW_, 200);
+    rzDispSetDisplayRectangle(d, -5, -6, 7, 8);
+    EXPECT_EQ(d->data()->windowW_, window.clientWidth());
+    EXPECT_EQ(d->data()->windowH_, window.clientHeight());
+    EXPECT_EQ(d->data()->displayX_, -5);
+    EXPECT_EQ(d->data()->displayY_, -6);
+    uint32_t w = 0, h = 0;
+    rzDispGetImage(d, nullptr, &w, &h, nullptr, nullptr);
+    EXPECT_EQ(w, 7u);
+    EXPECT_EQ(h, 8u);
     rzDispDeinit(&d);
 }
 
