@@ -1,0 +1,89 @@
+// Kit internals: row functions and the dispatch table that picks them.
+// A row function handles one row of any width; the plain C one defines the result,
+// and every SIMD one gives exactly its bytes.
+#pragma once
+
+#include <cstdint>
+
+namespace kit {
+namespace row {
+
+// YUV to R,G,B in 13-bit fixed point. Rounded coefficients keep every byte within
+// 0.02 of the exact formula before the final rounding; the SIMD paths use the same sums.
+constexpr int kYuvShift = 13;
+constexpr int kYuvY = 1 << kYuvShift;
+constexpr int kYuvRound = 1 << (kYuvShift - 1);
+constexpr int kYuvRv = 9339;   // 1.140
+constexpr int kYuvGu = -3228;  // -0.394
+constexpr int kYuvGv = -4760;  // -0.581
+constexpr int kYuvBu = 16646;  // 2.032
+
+// Resize: horizontal taps weigh 8-bit pixels with Q14 weights into Q6 int16 values;
+// vertical taps weigh those with Q14 weights, rounded away by a 20-bit shift.
+constexpr int kWeightBits = 14;
+constexpr int kHorizShift = 8;
+constexpr int kVertShift = 20;
+
+void SwapChannels3_C(const uint8_t* src, uint8_t* dst, int width, const int order[3]);
+void SwapChannels4_C(uint8_t* row, int width, const int order[4]);
+void RShift16_C(const uint16_t* src, uint16_t* dst, int width, uint32_t shift);
+void Convert16u8u_C(const uint16_t* src, uint8_t* dst, int width);
+void PlanesToPacked3_C(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2, uint8_t* dst,
+                       int width);
+void Yuv444ToRgb_C(const uint8_t* src, uint8_t* dst, int width);
+void Yuyv422ToRgb_C(const uint8_t* src, uint8_t* dst, int width);
+void Yuv422PToRgb_C(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst,
+                    int width);
+// dst[i] = clamp(sum over t of weights[t] * rows[t][i], shifted by kVertShift); taps is 2 or 4.
+void ResizeVert_C(const int16_t* const* rows, const int16_t* weights, int taps, uint8_t* dst,
+                  int count);
+
+void SwapChannels4_SSE2(uint8_t* row, int width, const int order[4]);
+void RShift16_SSE2(const uint16_t* src, uint16_t* dst, int width, uint32_t shift);
+void Convert16u8u_SSE2(const uint16_t* src, uint8_t* dst, int width);
+void ResizeVert_SSE2(const int16_t* const* rows, const int16_t* weights, int taps, uint8_t* dst,
+                     int count);
+
+void SwapChannels3_SSSE3(const uint8_t* src, uint8_t* dst, int width, const int order[3]);
+void SwapChannels4_SSSE3(uint8_t* row, int width, const int order[4]);
+void PlanesToPacked3_SSSE3(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2, uint8_t* dst,
+                           int width);
+void Yuv444ToRgb_SSSE3(const uint8_t* src, uint8_t* dst, int width);
+void Yuyv422ToRgb_SSSE3(const uint8_t* src, uint8_t* dst, int width);
+void Yuv422PToRgb_SSSE3(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst,
+                        int width);
+
+void SwapChannels3_AVX2(const uint8_t* src, uint8_t* dst, int width, const int order[3]);
+void SwapChannels4_AVX2(uint8_t* row, int width, const int order[4]);
+void RShift16_AVX2(const uint16_t* src, uint16_t* dst, int width, uint32_t shift);
+void Convert16u8u_AVX2(const uint16_t* src, uint8_t* dst, int width);
+void PlanesToPacked3_AVX2(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2, uint8_t* dst,
+                          int width);
+void Yuv444ToRgb_AVX2(const uint8_t* src, uint8_t* dst, int width);
+void Yuyv422ToRgb_AVX2(const uint8_t* src, uint8_t* dst, int width);
+void Yuv422PToRgb_AVX2(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst,
+                       int width);
+void ResizeVert_AVX2(const int16_t* const* rows, const int16_t* weights, int taps, uint8_t* dst,
+                     int count);
+
+}  // namespace row
+
+struct RowFunctions {
+    void (*swapChannels3)(const uint8_t* src, uint8_t* dst, int width, const int order[3]);
+    void (*swapChannels4)(uint8_t* row, int width, const int order[4]);
+    void (*rshift16)(const uint16_t* src, uint16_t* dst, int width, uint32_t shift);
+    void (*convert16u8u)(const uint16_t* src, uint8_t* dst, int width);
+    void (*planesToPacked3)(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2, uint8_t* dst,
+                            int width);
+    void (*yuv444ToRgb)(const uint8_t* src, uint8_t* dst, int width);
+    void (*yuyv422ToRgb)(const uint8_t* src, uint8_t* dst, int width);
+    void (*yuv422PToRgb)(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst,
+                         int width);
+    void (*resizeVert)(const int16_t* const* rows, const int16_t* weights, int taps, uint8_t* dst,
+                       int count);
+};
+
+// The table of the selected code path; runs the automatic start-up on first use.
+const RowFunctions& Rows();
+
+}  // namespace kit

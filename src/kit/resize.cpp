@@ -1,0 +1,269 @@
+// Square-pixel resize of 8-bit images with 1, 3 or 4 channels.
+//
+// Mapping: destination coordinate = source coordinate * factor + shift, both absolute in their
+// images. A destination pixel of the region is written when its centre maps into the source
+// region (clipped to the image); every tap outside that region takes its nearest edge pixel.
+// Nearest takes the source pixel whose area holds the mapped centre; linear is bilinear; cubic
+// is Keys' cubic convolution with a = -0.5 (Catmull-Rom), clamped to 0..255.
+//
+// Linear and cubic are separable: each source row a destination row needs is filtered
+// horizontally once into Q6 int16 values kept in a small ring, then the vertical taps combine
+// those rows. Both passes are integer, so every code path gives the same bytes.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "kit/kit.h"
+#include "kit/kit_internal.h"
+
+namespace kit {
+namespace {
+
+constexpr int kMaxTaps = 4;
+
+int TapsOf(int interpolation) {
+    switch (interpolation) {
+        case kInterNearest: return 1;
+        case kInterLinear: return 2;
+        case kInterCubic: return 4;
+        default: return 0;
+    }
+}
+
+int64_t Align64(int64_t n) { return (n + 63) & ~int64_t{63}; }
+
+// Work-buffer layout; it depends only on the destination region, the channels and the taps.
+struct Layout {
+    int64_t xIndex, xWeight, yIndex, yWeight, ringRow, total;
+};
+
+Layout LayoutFor(int dstW, int dstH, int channels, int taps) {
+    Layout l;
+    l.xIndex = Align64(int64_t{4} * dstW * taps);
+    l.xWeight = taps > 1 ? Align64(int64_t{2} * dstW * taps) : 0;
+    l.yIndex = Align64(int64_t{4} * dstH * taps);
+    l.yWeight = taps > 1 ? Align64(int64_t{2} * dstH * taps) : 0;
+    l.ringRow = taps > 1 ? Align64(int64_t{2} * dstW * channels) : 0;
+    l.total = 64 + l.xIndex + l.xWeight + l.yIndex + l.yWeight + l.ringRow * taps;
+    return l;
+}
+
+double Keys(double d) {
+    constexpr double a = -0.5;
+    d = std::fabs(d);
+    if (d <= 1.0) return ((a + 2.0) * d - (a + 3.0)) * d * d + 1.0;
+    if (d < 2.0) return ((a * d - 5.0 * a) * d + 8.0 * a) * d - 4.0 * a;
+    return 0.0;
+}
+
+// Q14 weights that sum to exactly one, so flat areas stay flat.
+void QuantizeWeights(const double* w, int taps, int16_t* out) {
+    int sum = 0, largest = 0;
+    for (int t = 0; t < taps; ++t) {
+        out[t] = static_cast<int16_t>(std::lround(w[t] * (1 << row::kWeightBits)));
+        sum += out[t];
+        if (w[t] > w[largest]) largest = t;
+    }
+    out[largest] = static_cast<int16_t>(out[largest] + ((1 << row::kWeightBits) - sum));
+}
+
+// One axis of the mapping: the written destination range and, per written pixel, the clamped
+// source taps (as multiples of `scale`) and their weights.
+struct Axis {
+    int first = 0, count = 0;
+};
+
+Axis MapAxis(int dstStart, int dstLen, int srcLo, int srcHi, double factor, double shift) {
+    Axis a;
+    int last = -1;
+    for (int i = 0; i < dstLen; ++i) {
+        const double v = (dstStart + i + 0.5 - shift) / factor;
+        if (v >= srcLo && v < srcHi) {
+            if (last < 0) a.first = i;
+            last = i;
+        }
+    }
+    if (last >= 0) a.count = last - a.first + 1;
+    return a;
+}
+
+void FillTaps(const Axis& a, int dstStart, int srcLo, int srcHi, double factor, double shift,
+              int taps, int scale, int32_t* index, int16_t* weight) {
+    for (int i = 0; i < a.count; ++i) {
+        const double v = (dstStart + a.first + i + 0.5 - shift) / factor;
+        int32_t* idx = index + static_cast<ptrdiff_t>(i) * taps;
+        if (taps == 1) {
+            int s = static_cast<int>(std::floor(v));
+            s = s < srcLo ? srcLo : (s >= srcHi ? srcHi - 1 : s);
+            idx[0] = s * scale;
+            continue;
+        }
+        const double c = v - 0.5;
+        const double fl = std::floor(c);
+        const double f = c - fl;
+        const int base = static_cast<int>(fl) - (taps == 4 ? 1 : 0);
+        double w[kMaxTaps];
+        if (taps == 2) {
+            w[0] = 1.0 - f;
+            w[1] = f;
+        } else {
+            w[0] = Keys(1.0 + f);
+            w[1] = Keys(f);
+            w[2] = Keys(1.0 - f);
+            w[3] = Keys(2.0 - f);
+        }
+        for (int t = 0; t < taps; ++t) {
+            int s = base + t;
+            s = s < srcLo ? srcLo : (s >= srcHi ? srcHi - 1 : s);
+            idx[t] = s * scale;
+        }
+        QuantizeWeights(w, taps, weight + static_cast<ptrdiff_t>(i) * taps);
+    }
+}
+
+inline int FloorShift(int v, int s) { return v >= 0 ? v >> s : ~(~v >> s); }
+
+template <int C, int T>
+void HorizRow(const uint8_t* src, const int32_t* index, const int16_t* weight, int n,
+              int16_t* out) {
+    for (int x = 0; x < n; ++x, index += T, weight += T, out += C) {
+        for (int c = 0; c < C; ++c) {
+            int sum = 1 << (row::kHorizShift - 1);
+            for (int t = 0; t < T; ++t) sum += weight[t] * src[index[t] + c];
+            out[c] = static_cast<int16_t>(FloorShift(sum, row::kHorizShift));
+        }
+    }
+}
+
+using HorizFn = void (*)(const uint8_t*, const int32_t*, const int16_t*, int, int16_t*);
+
+HorizFn HorizFor(int channels, int taps) {
+    if (taps == 2) return channels == 1 ? HorizRow<1, 2> : channels == 3 ? HorizRow<3, 2> : HorizRow<4, 2>;
+    return channels == 1 ? HorizRow<1, 4> : channels == 3 ? HorizRow<3, 4> : HorizRow<4, 4>;
+}
+
+template <int C>
+void NearestRow(const uint8_t* src, const int32_t* index, int n, uint8_t* dst) {
+    for (int x = 0; x < n; ++x, dst += C) std::memcpy(dst, src + index[x], C);
+}
+
+using NearestFn = void (*)(const uint8_t*, const int32_t*, int, uint8_t*);
+
+int Resize(int channels, const uint8_t* src, Size srcSize, int srcStep, Rect srcRoi, uint8_t* dst,
+           int dstStep, Rect dstRoi, double xFactor, double yFactor, double xShift, double yShift,
+           int interpolation, uint8_t* buffer) {
+    if (!src || !dst || !buffer) return kStatusNullPtr;
+    const int taps = TapsOf(interpolation);
+    if (taps == 0) return kStatusBadArgument;
+    if (srcSize.width < 1 || srcSize.height < 1 || srcRoi.width < 1 || srcRoi.height < 1 ||
+        dstRoi.width < 1 || dstRoi.height < 1)
+        return kStatusBadSize;
+    if (static_cast<int64_t>(srcStep) < int64_t{srcSize.width} * channels ||
+        static_cast<int64_t>(dstStep) < (int64_t{dstRoi.x} + dstRoi.width) * channels)
+        return kStatusBadStep;
+    if (dstRoi.x < 0 || dstRoi.y < 0 || !(xFactor > 0) || !(yFactor > 0) ||
+        !std::isfinite(xFactor) || !std::isfinite(yFactor) || !std::isfinite(xShift) ||
+        !std::isfinite(yShift))
+        return kStatusBadArgument;
+    // Source region clipped to the image, as half-open ranges.
+    const int64_t sx0 = srcRoi.x < 0 ? 0 : srcRoi.x, sy0 = srcRoi.y < 0 ? 0 : srcRoi.y;
+    const int64_t sx1 = std::min<int64_t>(int64_t{srcRoi.x} + srcRoi.width, srcSize.width);
+    const int64_t sy1 = std::min<int64_t>(int64_t{srcRoi.y} + srcRoi.height, srcSize.height);
+    if (sx0 >= sx1 || sy0 >= sy1) return kStatusBadArgument;
+
+    const int xLo = static_cast<int>(sx0), xHi = static_cast<int>(sx1);
+    const int yLo = static_cast<int>(sy0), yHi = static_cast<int>(sy1);
+    const Axis ax = MapAxis(dstRoi.x, dstRoi.width, xLo, xHi, xFactor, xShift);
+    const Axis ay = MapAxis(dstRoi.y, dstRoi.height, yLo, yHi, yFactor, yShift);
+    if (ax.count == 0 || ay.count == 0) return kStatusOk;
+
+    const Layout l = LayoutFor(dstRoi.width, dstRoi.height, channels, taps);
+    uint8_t* p = buffer + ((64 - reinterpret_cast<uintptr_t>(buffer) % 64) % 64);
+    auto* xIndex = reinterpret_cast<int32_t*>(p);
+    auto* xWeight = reinterpret_cast<int16_t*>(p += l.xIndex);
+    auto* yIndex = reinterpret_cast<int32_t*>(p += l.xWeight);
+    auto* yWeight = reinterpret_cast<int16_t*>(p += l.yIndex);
+    uint8_t* ring = (p += l.yWeight);
+    FillTaps(ax, dstRoi.x, xLo, xHi, xFactor, xShift, taps, channels, xIndex, xWeight);
+    FillTaps(ay, dstRoi.y, yLo, yHi, yFactor, yShift, taps, 1, yIndex, yWeight);
+
+    const int dstX = dstRoi.x + ax.first;
+    auto dstRow = [&](int i) {
+        return dst + static_cast<ptrdiff_t>(dstStep) * (dstRoi.y + ay.first + i) +
+               static_cast<ptrdiff_t>(dstX) * channels;
+    };
+    auto srcRow = [&](int y) { return src + static_cast<ptrdiff_t>(srcStep) * y; };
+    const size_t outBytes = static_cast<size_t>(ax.count) * channels;
+
+    if (taps == 1) {
+        const NearestFn fn = channels == 1 ? NearestRow<1> : channels == 3 ? NearestRow<3> : NearestRow<4>;
+        for (int i = 0; i < ay.count; ++i) {
+            if (i > 0 && yIndex[i] == yIndex[i - 1])
+                std::memcpy(dstRow(i), dstRow(i - 1), outBytes);
+            else
+                fn(srcRow(yIndex[i]), xIndex, ax.count, dstRow(i));
+        }
+        return kStatusOk;
+    }
+
+    const HorizFn horiz = HorizFor(channels, taps);
+    const auto vert = Rows().resizeVert;
+    int ringHolds[kMaxTaps];
+    for (int& r : ringHolds) r = -1;
+    for (int i = 0; i < ay.count; ++i) {
+        const int32_t* rowsNeeded = yIndex + static_cast<ptrdiff_t>(i) * taps;
+        const int16_t* rows[kMaxTaps];
+        for (int t = 0; t < taps; ++t) {
+            // Clamped taps are consecutive rows, so their slots never collide.
+            const int sy = rowsNeeded[t];
+            const int slot = sy % taps;
+            auto* filtered = reinterpret_cast<int16_t*>(ring + l.ringRow * slot);
+            if (ringHolds[slot] != sy) {
+                horiz(srcRow(sy), xIndex, xWeight, ax.count, filtered);
+                ringHolds[slot] = sy;
+            }
+            rows[t] = filtered;
+        }
+        vert(rows, yWeight + static_cast<ptrdiff_t>(i) * taps, taps, dstRow(i),
+             static_cast<int>(outBytes));
+    }
+    return kStatusOk;
+}
+
+}  // namespace
+
+int ResizeGetBufSize(Rect srcRoi, Rect dstRoi, int channels, int interpolation, int* bytes) {
+    if (!bytes) return kStatusNullPtr;
+    const int taps = TapsOf(interpolation);
+    if (taps == 0 || (channels != 1 && channels != 3 && channels != 4)) return kStatusBadArgument;
+    if (srcRoi.width < 1 || srcRoi.height < 1 || dstRoi.width < 1 || dstRoi.height < 1)
+        return kStatusBadSize;
+    const int64_t total = LayoutFor(dstRoi.width, dstRoi.height, channels, taps).total;
+    if (total > std::numeric_limits<int32_t>::max()) return kStatusBadSize;
+    *bytes = static_cast<int>(total);
+    return kStatusOk;
+}
+
+int ResizeSqrPixel8uC1R(const uint8_t* src, Size srcSize, int srcStep, Rect srcRoi, uint8_t* dst,
+                        int dstStep, Rect dstRoi, double xFactor, double yFactor, double xShift,
+                        double yShift, int interpolation, uint8_t* buffer) {
+    return Resize(1, src, srcSize, srcStep, srcRoi, dst, dstStep, dstRoi, xFactor, yFactor, xShift,
+                  yShift, interpolation, buffer);
+}
+int ResizeSqrPixel8uC3R(const uint8_t* src, Size srcSize, int srcStep, Rect srcRoi, uint8_t* dst,
+                        int dstStep, Rect dstRoi, double xFactor, double yFactor, double xShift,
+                        double yShift, int interpolation, uint8_t* buffer) {
+    return Resize(3, src, srcSize, srcStep, srcRoi, dst, dstStep, dstRoi, xFactor, yFactor, xShift,
+                  yShift, interpolation, buffer);
+}
+int ResizeSqrPixel8uC4R(const uint8_t* src, Size srcSize, int srcStep, Rect srcRoi, uint8_t* dst,
+                        int dstStep, Rect dstRoi, double xFactor, double yFactor, double xShift,
+                        double yShift, int interpolation, uint8_t* buffer) {
+    return Resize(4, src, srcSize, srcStep, srcRoi, dst, dstStep, dstRoi, xFactor, yFactor, xShift,
+                  yShift, interpolation, buffer);
+}
+
+}  // namespace kit

@@ -1,0 +1,228 @@
+// AVX2 row functions. Byte shuffles work within 128-bit lanes, so packed data is first
+// arranged so that each lane holds whole pixels.
+#include <immintrin.h>
+
+#include "kit/kit_internal.h"
+#include "kit/row_masks.h"
+
+// Everything below is compiled for AVX2 only; nothing here is inline outside this file.
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+namespace kit {
+namespace row {
+namespace {
+
+inline __m256i Load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+inline __m128i Load128(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+inline void Store(void* p, __m256i v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
+inline __m256i M(const Mask16& m) {
+    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(m.b)));
+}
+
+inline __m256i Pair(int a, int b) {
+    return _mm256_set1_epi32(static_cast<int>(static_cast<uint16_t>(a) |
+                                              (static_cast<uint32_t>(static_cast<uint16_t>(b)) << 16)));
+}
+
+// Two registers of 16 words each into 32 bytes in order (packus interleaves the lanes).
+inline __m256i PackBytes(__m256i a, __m256i b) {
+    return _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8);
+}
+
+// Three planes of 32 bytes into 96 packed bytes: each lane packs 16 pixels, then the lanes
+// are put back in memory order.
+inline void StorePacked3(uint8_t* dst, __m256i a, __m256i b, __m256i c) {
+    __m256i out[3];
+    for (int r = 0; r < 3; ++r)
+        out[r] = _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(a, M(kInterleave3.m[r][0])),
+                                                 _mm256_shuffle_epi8(b, M(kInterleave3.m[r][1]))),
+                                 _mm256_shuffle_epi8(c, M(kInterleave3.m[r][2])));
+    Store(dst, _mm256_permute2x128_si256(out[0], out[1], 0x20));
+    Store(dst + 32, _mm256_permute2x128_si256(out[2], out[0], 0x30));
+    Store(dst + 64, _mm256_permute2x128_si256(out[1], out[2], 0x31));
+}
+
+inline __m256i YuvChannel(__m256i yp, __m256i ypHi, __m256i pq, __m256i pqHi, __m256i c1,
+                          __m256i c2) {
+    const __m256i round = _mm256_set1_epi32(kYuvRound);
+    __m256i lo = _mm256_add_epi32(_mm256_madd_epi16(yp, c1), round);
+    __m256i hi = _mm256_add_epi32(_mm256_madd_epi16(ypHi, c1), round);
+    lo = _mm256_add_epi32(lo, _mm256_madd_epi16(pq, c2));
+    hi = _mm256_add_epi32(hi, _mm256_madd_epi16(pqHi, c2));
+    // The in-lane unpacks above and this in-lane pack cancel out: words stay in order.
+    return _mm256_packs_epi32(_mm256_srai_epi32(lo, kYuvShift), _mm256_srai_epi32(hi, kYuvShift));
+}
+
+// Sixteen pixels of 16-bit Y, U, V (raw) into 16-bit R, G, B (not yet saturated).
+inline void Yuv16(__m256i y, __m256i u, __m256i v, __m256i* r, __m256i* g, __m256i* b) {
+    const __m256i bias = _mm256_set1_epi16(128);
+    u = _mm256_sub_epi16(u, bias);
+    v = _mm256_sub_epi16(v, bias);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i yu = _mm256_unpacklo_epi16(y, u), yuHi = _mm256_unpackhi_epi16(y, u);
+    const __m256i yv = _mm256_unpacklo_epi16(y, v), yvHi = _mm256_unpackhi_epi16(y, v);
+    const __m256i v0 = _mm256_unpacklo_epi16(v, zero), v0Hi = _mm256_unpackhi_epi16(v, zero);
+    *r = YuvChannel(yv, yvHi, zero, zero, Pair(kYuvY, kYuvRv), zero);
+    *g = YuvChannel(yu, yuHi, v0, v0Hi, Pair(kYuvY, kYuvGu), Pair(kYuvGv, 0));
+    *b = YuvChannel(yu, yuHi, zero, zero, Pair(kYuvY, kYuvBu), zero);
+}
+
+// Thirty-two pixels, as two registers of 16-bit samples each, into 96 bytes of R, G, B.
+inline void Yuv32(const __m256i y[2], const __m256i u[2], const __m256i v[2], uint8_t* dst) {
+    __m256i r[2], g[2], b[2];
+    for (int h = 0; h < 2; ++h) Yuv16(y[h], u[h], v[h], &r[h], &g[h], &b[h]);
+    StorePacked3(dst, PackBytes(r[0], r[1]), PackBytes(g[0], g[1]), PackBytes(b[0], b[1]));
+}
+
+inline void Widen(__m256i bytes, __m256i out[2]) {
+    out[0] = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(bytes));
+    out[1] = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(bytes, 1));
+}
+
+inline __m256i Vert16(const int16_t* const* rows, __m256i w01, __m256i w23, int taps, int i) {
+    const __m256i round = _mm256_set1_epi32(1 << (kVertShift - 1));
+    __m256i a = Load(rows[0] + i), b = Load(rows[1] + i);
+    __m256i lo = _mm256_add_epi32(round, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), w01));
+    __m256i hi = _mm256_add_epi32(round, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), w01));
+    if (taps == 4) {
+        a = Load(rows[2] + i);
+        b = Load(rows[3] + i);
+        lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), w23));
+        hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), w23));
+    }
+    return _mm256_packs_epi32(_mm256_srai_epi32(lo, kVertShift), _mm256_srai_epi32(hi, kVertShift));
+}
+
+}  // namespace
+
+// Eight pixels per step: dwords 0-2 and 3-5 of the 24 bytes go to the two lanes, each lane
+// reorders four pixels, and the last 8 bytes of the 32 are written back unchanged.
+void SwapChannels3_AVX2(const uint8_t* src, uint8_t* dst, int width, const int order[3]) {
+    const __m256i mask = M(Reorder3Mask(order));
+    const __m256i spread = _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6);
+    const __m256i gather = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
+    int x = 0;
+    for (; x + 11 <= width; x += 8) {
+        const __m256i in = Load(src + 3 * x);
+        const __m256i moved =
+            _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(in, spread), mask);
+        Store(dst + 3 * x, _mm256_blend_epi32(_mm256_permutevar8x32_epi32(moved, gather), in, 0x80));
+    }
+    SwapChannels3_C(src + 3 * x, dst + 3 * x, width - x, order);
+}
+
+void SwapChannels4_AVX2(uint8_t* row, int width, const int order[4]) {
+    const __m256i mask = M(Reorder4Mask(order));
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m256i a = Load(row + 4 * x), b = Load(row + 4 * x + 32);
+        Store(row + 4 * x, _mm256_shuffle_epi8(a, mask));
+        Store(row + 4 * x + 32, _mm256_shuffle_epi8(b, mask));
+    }
+    SwapChannels4_C(row + 4 * x, width - x, order);
+}
+
+void RShift16_AVX2(const uint16_t* src, uint16_t* dst, int width, uint32_t shift) {
+    const __m128i count = _mm_cvtsi32_si128(shift > 16 ? 16 : static_cast<int>(shift));
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        const __m256i a = Load(src + x), b = Load(src + x + 16);
+        Store(dst + x, _mm256_srl_epi16(a, count));
+        Store(dst + x + 16, _mm256_srl_epi16(b, count));
+    }
+    RShift16_C(src + x, dst + x, width - x, shift);
+}
+
+void Convert16u8u_AVX2(const uint16_t* src, uint8_t* dst, int width) {
+    const __m256i max = _mm256_set1_epi16(255);
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        const __m256i a = _mm256_min_epu16(Load(src + x), max);
+        const __m256i b = _mm256_min_epu16(Load(src + x + 16), max);
+        Store(dst + x, PackBytes(a, b));
+    }
+    Convert16u8u_C(src + x, dst + x, width - x);
+}
+
+void PlanesToPacked3_AVX2(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2, uint8_t* dst,
+                          int width) {
+    int x = 0;
+    for (; x + 32 <= width; x += 32) StorePacked3(dst + 3 * x, Load(p0 + x), Load(p1 + x), Load(p2 + x));
+    PlanesToPacked3_C(p0 + x, p1 + x, p2 + x, dst + 3 * x, width - x);
+}
+
+void Yuv444ToRgb_AVX2(const uint8_t* src, uint8_t* dst, int width) {
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        const __m256i in0 = Load(src + 3 * x), in1 = Load(src + 3 * x + 32),
+                      in2 = Load(src + 3 * x + 64);
+        // Lane 0 gets bytes 0-47 (pixels 0-15), lane 1 bytes 48-95 (pixels 16-31).
+        const __m256i in[3] = {_mm256_permute2x128_si256(in0, in1, 0x30),
+                               _mm256_permute2x128_si256(in0, in2, 0x21),
+                               _mm256_permute2x128_si256(in1, in2, 0x30)};
+        __m256i plane[3];
+        for (int k = 0; k < 3; ++k)
+            plane[k] = _mm256_or_si256(
+                _mm256_or_si256(_mm256_shuffle_epi8(in[0], M(kDeinterleave3.m[0][k])),
+                                _mm256_shuffle_epi8(in[1], M(kDeinterleave3.m[1][k]))),
+                _mm256_shuffle_epi8(in[2], M(kDeinterleave3.m[2][k])));
+        __m256i y[2], u[2], v[2];
+        Widen(plane[0], y);
+        Widen(plane[1], u);
+        Widen(plane[2], v);
+        Yuv32(y, u, v, dst + 3 * x);
+    }
+    Yuv444ToRgb_C(src + 3 * x, dst + 3 * x, width - x);
+}
+
+void Yuyv422ToRgb_AVX2(const uint8_t* src, uint8_t* dst, int width) {
+    const __m256i lowBytes = _mm256_set1_epi16(0x00FF);
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        __m256i y[2], u[2], v[2];
+        for (int h = 0; h < 2; ++h) {
+            const __m256i in = Load(src + 2 * x + 32 * h);
+            y[h] = _mm256_and_si256(in, lowBytes);
+            u[h] = _mm256_shuffle_epi8(in, M(kChromaU));
+            v[h] = _mm256_shuffle_epi8(in, M(kChromaV));
+        }
+        Yuv32(y, u, v, dst + 3 * x);
+    }
+    // Back up one pair so that an odd last pixel sees the pair before it, as in the C row.
+    if (x > 0) x -= 2;
+    Yuyv422ToRgb_C(src + 2 * x, dst + 3 * x, width - x);
+}
+
+void Yuv422PToRgb_AVX2(const uint8_t* yp, const uint8_t* up, const uint8_t* vp, uint8_t* dst,
+                       int width) {
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        const __m128i u8 = Load128(up + x / 2), v8 = Load128(vp + x / 2);
+        __m256i y[2];
+        Widen(Load(yp + x), y);
+        const __m256i u[2] = {_mm256_cvtepu8_epi16(_mm_unpacklo_epi8(u8, u8)),
+                              _mm256_cvtepu8_epi16(_mm_unpackhi_epi8(u8, u8))};
+        const __m256i v[2] = {_mm256_cvtepu8_epi16(_mm_unpacklo_epi8(v8, v8)),
+                              _mm256_cvtepu8_epi16(_mm_unpackhi_epi8(v8, v8))};
+        Yuv32(y, u, v, dst + 3 * x);
+    }
+    Yuv422PToRgb_C(yp + x, up + x / 2, vp + x / 2, dst + 3 * x, width - x);
+}
+
+void ResizeVert_AVX2(const int16_t* const* rows, const int16_t* weights, int taps, uint8_t* dst,
+                     int count) {
+    const __m256i w01 = Pair(weights[0], weights[1]);
+    const __m256i w23 = taps == 4 ? Pair(weights[2], weights[3]) : _mm256_setzero_si256();
+    int i = 0;
+    for (; i + 32 <= count; i += 32)
+        Store(dst + i, PackBytes(Vert16(rows, w01, w23, taps, i), Vert16(rows, w01, w23, taps, i + 16)));
+    const int16_t* rest[4];
+    for (int t = 0; t < taps; ++t) rest[t] = rows[t] + i;
+    ResizeVert_C(rest, weights, taps, dst + i, count - i);
+}
+
+}  // namespace row
+}  // namespace kit
+
+#pragma GCC pop_options

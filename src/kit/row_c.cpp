@@ -1,0 +1,93 @@
+// Plain C row functions: the reference every SIMD path must match byte for byte.
+#include "kit/kit_internal.h"
+
+namespace kit {
+namespace row {
+namespace {
+
+inline uint8_t Clamp255(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+
+// Floor of v / 2^s, also for negative v (where >> is implementation-defined before C++20).
+inline int FloorShift(int v, int s) { return v >= 0 ? v >> s : ~(~v >> s); }
+
+inline void YuvPixel(int y, int u, int v, uint8_t* rgb) {
+    u -= 128;
+    v -= 128;
+    const int base = y * kYuvY + kYuvRound;
+    rgb[0] = Clamp255(FloorShift(base + kYuvRv * v, kYuvShift));
+    rgb[1] = Clamp255(FloorShift(base + kYuvGu * u + kYuvGv * v, kYuvShift));
+    rgb[2] = Clamp255(FloorShift(base + kYuvBu * u, kYuvShift));
+}
+
+}  // namespace
+
+void SwapChannels3_C(const uint8_t* src, uint8_t* dst, int width, const int order[3]) {
+    const int o0 = order[0], o1 = order[1], o2 = order[2];
+    for (int x = 0; x < width; ++x, src += 3, dst += 3) {
+        const uint8_t p[3] = {src[0], src[1], src[2]};  // src may be dst
+        dst[0] = p[o0];
+        dst[1] = p[o1];
+        dst[2] = p[o2];
+    }
+}
+
+void SwapChannels4_C(uint8_t* row, int width, const int order[4]) {
+    for (int x = 0; x < width; ++x, row += 4) {
+        const uint8_t p[4] = {row[0], row[1], row[2], row[3]};
+        for (int k = 0; k < 4; ++k) row[k] = p[order[k]];
+    }
+}
+
+void RShift16_C(const uint16_t* src, uint16_t* dst, int width, uint32_t shift) {
+    if (shift > 15) {
+        for (int x = 0; x < width; ++x) dst[x] = 0;
+        return;
+    }
+    for (int x = 0; x < width; ++x) dst[x] = static_cast<uint16_t>(src[x] >> shift);
+}
+
+void Convert16u8u_C(const uint16_t* src, uint8_t* dst, int width) {
+    for (int x = 0; x < width; ++x) dst[x] = static_cast<uint8_t>(src[x] > 255 ? 255 : src[x]);
+}
+
+void PlanesToPacked3_C(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2, uint8_t* dst,
+                       int width) {
+    for (int x = 0; x < width; ++x, dst += 3) {
+        dst[0] = p0[x];
+        dst[1] = p1[x];
+        dst[2] = p2[x];
+    }
+}
+
+void Yuv444ToRgb_C(const uint8_t* src, uint8_t* dst, int width) {
+    for (int x = 0; x < width; ++x, src += 3, dst += 3) YuvPixel(src[0], src[1], src[2], dst);
+}
+
+// An odd last pixel has only Y and U bytes of its own; it borrows V from the pair before it,
+// or takes a neutral V when the row is one pixel wide.
+void Yuyv422ToRgb_C(const uint8_t* src, uint8_t* dst, int width) {
+    int x = 0;
+    for (; x + 1 < width; x += 2, src += 4, dst += 6) {
+        YuvPixel(src[0], src[1], src[3], dst);
+        YuvPixel(src[2], src[1], src[3], dst + 3);
+    }
+    if (x < width) YuvPixel(src[0], src[1], x > 0 ? src[-1] : 128, dst);
+}
+
+// Chroma rows hold (width + 1) / 2 samples; an odd last pixel has a U, V pair of its own.
+void Yuv422PToRgb_C(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst,
+                    int width) {
+    for (int x = 0; x < width; ++x, dst += 3) YuvPixel(y[x], u[x >> 1], v[x >> 1], dst);
+}
+
+void ResizeVert_C(const int16_t* const* rows, const int16_t* weights, int taps, uint8_t* dst,
+                  int count) {
+    for (int i = 0; i < count; ++i) {
+        int sum = 1 << (kVertShift - 1);
+        for (int t = 0; t < taps; ++t) sum += weights[t] * rows[t][i];
+        dst[i] = Clamp255(FloorShift(sum, kVertShift));
+    }
+}
+
+}  // namespace row
+}  // namespace kit
