@@ -1,0 +1,290 @@
+// Kit operations on camera-sized frames against memcpy of the same bytes and, where built in,
+// the nearest OpenCV and libyuv calls. Single-threaded; every figure is a median in ms.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kit/kit.h"
+
+#if RZ_BENCH_OPENCV
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
+#if RZ_BENCH_LIBYUV
+#include <libyuv.h>
+#endif
+
+namespace {
+
+int g_reps = 9;
+
+double MedianMs(const std::function<void()>& f) {
+    f();  // warm caches and page in the buffers
+    std::vector<double> t;
+    for (int i = 0; i < g_reps; ++i) {
+        const auto a = std::chrono::steady_clock::now();
+        f();
+        t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count());
+    }
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+
+struct Buf {
+    explicit Buf(size_t n) : p(kit::MallocBlock(static_cast<int>(n))), size(n) {
+        std::mt19937 rng(static_cast<unsigned>(n));
+        for (size_t i = 0; i < n; ++i) p[i] = static_cast<uint8_t>(rng());
+    }
+    ~Buf() { kit::Free(p); }
+    Buf(const Buf&) = delete;
+    Buf& operator=(const Buf&) = delete;
+    uint8_t* p;
+    size_t size;
+    uint16_t* w() { return reinterpret_cast<uint16_t*>(p); }
+};
+
+enum class Target { kMemcpy, kLibyuv, kOpenCv, kNone };
+
+struct Result {
+    std::string op;
+    int w, h;
+    double kit, memcpyMs, cv, yuv;
+    Target target;
+};
+
+std::vector<Result> g_results;
+
+// memcpy of (bytes read + bytes written) / 2.
+double MemcpyMs(size_t readBytes, size_t writeBytes) {
+    const size_t n = (readBytes + writeBytes) / 2;
+    Buf a(n), b(n);
+    return MedianMs([&] { std::memcpy(b.p, a.p, n); });
+}
+
+void Add(const char* op, int w, int h, size_t readBytes, size_t writeBytes, Target target,
+         const std::function<void()>& kitFn, const std::function<void()>& cvFn,
+         const std::function<void()>& yuvFn) {
+    Result r{op, w, h, MedianMs(kitFn), MemcpyMs(readBytes, writeBytes), -1, -1, target};
+    if (cvFn) r.cv = MedianMs(cvFn);
+    if (yuvFn) r.yuv = MedianMs(yuvFn);
+    g_results.push_back(r);
+}
+
+void BenchFrame(int w, int h) {
+    const size_t px = static_cast<size_t>(w) * h;
+    const kit::Size size{w, h};
+    Buf s1(px), s3(px * 3), s4(px * 4), s16(px * 2), s16x2(px * 2), d1(px), d3(px * 3), d3b(px * 3),
+        d4(px * 4), d16(px * 2), p1(px), p2(px);
+    std::function<void()> none;
+#if RZ_BENCH_OPENCV
+    auto mat = [](int rows, int cols, int type, void* p) { return cv::Mat(rows, cols, type, p); };
+#endif
+
+    Add("copy 8u C1", w, h, px, px, Target::kMemcpy,
+        [&] { kit::Copy8uC1R(s1.p, w, d1.p, w, size); },
+        none,
+#if RZ_BENCH_LIBYUV
+        [&] { libyuv::CopyPlane(s1.p, w, d1.p, w, w, h); }
+#else
+        none
+#endif
+    );
+    Add("copy 8u C3", w, h, px * 3, px * 3, Target::kMemcpy,
+        [&] { kit::Copy8uC3R(s3.p, 3 * w, d3.p, 3 * w, size); }, none,
+#if RZ_BENCH_LIBYUV
+        [&] { libyuv::CopyPlane(s3.p, 3 * w, d3.p, 3 * w, 3 * w, h); }
+#else
+        none
+#endif
+    );
+    Add("copy 16u C1", w, h, px * 2, px * 2, Target::kMemcpy,
+        [&] { kit::Copy16uC1R(s16.w(), 2 * w, d16.w(), 2 * w, size); }, none,
+#if RZ_BENCH_LIBYUV
+        [&] { libyuv::CopyPlane_16(s16.w(), w, d16.w(), w, w, h); }
+#else
+        none
+#endif
+    );
+    const int order3[3] = {2, 1, 0}, order4[4] = {2, 1, 0, 3};
+    Add("reorder 8u C3", w, h, px * 3, px * 3, Target::kMemcpy,
+        [&] { kit::SwapChannels8uC3R(s3.p, 3 * w, d3.p, 3 * w, size, order3); },
+#if RZ_BENCH_OPENCV
+        [&] { cv::Mat d = mat(h, w, CV_8UC3, d3.p); cv::cvtColor(mat(h, w, CV_8UC3, s3.p), d, cv::COLOR_BGR2RGB); },
+#else
+        none,
+#endif
+#if RZ_BENCH_LIBYUV
+        [&] { libyuv::RAWToRGB24(s3.p, 3 * w, d3.p, 3 * w, w, h); }
+#else
+        none
+#endif
+    );
+    Add("reorder 8u C3 in place", w, h, px * 3, px * 3, Target::kMemcpy,
+        [&] { kit::SwapChannels8uC3IR(d3.p, 3 * w, size, order3); }, none, none);
+    Add("reorder 8u C4 in place", w, h, px * 4, px * 4, Target::kMemcpy,
+        [&] { kit::SwapChannels8uC4IR(d4.p, 4 * w, size, order4); },
+#if RZ_BENCH_OPENCV
+        [&] { cv::Mat m = mat(h, w, CV_8UC4, d4.p); cv::cvtColor(m, m, cv::COLOR_BGRA2RGBA); },
+#else
+        none,
+#endif
+#if RZ_BENCH_LIBYUV
+        [&] { libyuv::ARGBToABGR(d4.p, 4 * w, d4.p, 4 * w, w, h); }
+#else
+        none
+#endif
+    );
+    Add("right shift 16u", w, h, px * 2, px * 2, Target::kMemcpy,
+        [&] { kit::RShiftC16uC1R(s16.w(), 2 * w, 4, d16.w(), 2 * w, size); }, none, none);
+    Add("right shift 16u in place", w, h, px * 2, px * 2, Target::kMemcpy,
+        [&] { kit::RShiftC16uC1IR(0, s16x2.w(), 2 * w, size); }, none, none);
+    Add("16u to 8u", w, h, px * 2, px, Target::kMemcpy,
+        [&] { kit::Convert16u8uC1R(s16.w(), 2 * w, d1.p, w, size); },
+#if RZ_BENCH_OPENCV
+        [&] { cv::Mat d = mat(h, w, CV_8UC1, d1.p); mat(h, w, CV_16UC1, s16.p).convertTo(d, CV_8U); },
+#else
+        none,
+#endif
+#if RZ_BENCH_LIBYUV
+        [&] { libyuv::Convert16To8Plane(s16.w(), w, d1.p, w, 32768, w, h); }
+#else
+        none
+#endif
+    );
+    const uint8_t* planes[3] = {s1.p, p1.p, p2.p};
+    Add("planes to packed", w, h, px * 3, px * 3, Target::kMemcpy,
+        [&] { kit::Copy8uP3C3R(planes, w, d3.p, 3 * w, size); },
+#if RZ_BENCH_OPENCV
+        [&] {
+            std::vector<cv::Mat> in = {mat(h, w, CV_8UC1, s1.p), mat(h, w, CV_8UC1, p1.p), mat(h, w, CV_8UC1, p2.p)};
+            cv::Mat d = mat(h, w, CV_8UC3, d3.p);
+            cv::merge(in, d);
+        },
+#else
+        none,
+#endif
+#if RZ_BENCH_LIBYUV
+        [&] { libyuv::MergeRGBPlane(s1.p, w, p1.p, w, p2.p, w, d3.p, 3 * w, w, h); }
+#else
+        none
+#endif
+    );
+    Add("YUV 4:4:4 packed to RGB", w, h, px * 3, px * 3, Target::kLibyuv,
+        [&] { kit::YuvToRgb8uC3R(s3.p, 3 * w, d3.p, 3 * w, size); },
+#if RZ_BENCH_OPENCV
+        [&] { cv::Mat d = mat(h, w, CV_8UC3, d3.p); cv::cvtColor(mat(h, w, CV_8UC3, s3.p), d, cv::COLOR_YUV2RGB); },
+#else
+        none,
+#endif
+#if RZ_BENCH_LIBYUV
+        // Planar 4:4:4 is libyuv's nearest: it has no packed 4:4:4 input.
+        [&] { libyuv::I444ToRGB24(s1.p, w, p1.p, w, p2.p, w, d3.p, 3 * w, w, h); }
+#else
+        none
+#endif
+    );
+    Add("YUV 4:2:2 packed (YUYV) to RGB", w, h, px * 2, px * 3, Target::kLibyuv,
+        [&] { kit::Yuv422ToRgb8uC2C3R(s16.p, 2 * w, d3.p, 3 * w, size); },
+#if RZ_BENCH_OPENCV
+        [&] { cv::Mat d = mat(h, w, CV_8UC3, d3.p); cv::cvtColor(mat(h, w, CV_8UC2, s16.p), d, cv::COLOR_YUV2RGB_YUY2); },
+#else
+        none,
+#endif
+#if RZ_BENCH_LIBYUV
+        // libyuv writes 4-byte ARGB here; there is no YUY2 to RGB24.
+        [&] { libyuv::YUY2ToARGB(s16.p, 2 * w, d4.p, 4 * w, w, h); }
+#else
+        none
+#endif
+    );
+    Add("YUV 4:2:2 planar to RGB", w, h, px * 2, px * 3, Target::kLibyuv,
+        [&] {
+            const uint8_t* yuv[3] = {s1.p, p1.p, p2.p};
+            const int steps[3] = {w, w / 2, w / 2};
+            kit::Yuv422ToRgb8uP3C3R(yuv, steps, d3.p, 3 * w, size);
+        },
+        none,
+#if RZ_BENCH_LIBYUV
+        [&] { libyuv::I422ToRGB24(s1.p, w, p1.p, w / 2, p2.p, w / 2, d3.p, 3 * w, w, h); }
+#else
+        none
+#endif
+    );
+
+    // Resize to three quarters of the frame, as when a large image is shown in a smaller window.
+    const int dw = w * 3 / 4, dh = h * 3 / 4;
+    const char* interName[] = {"", "nearest", "linear", "", "cubic"};
+    for (int ch : {1, 3, 4}) {
+        uint8_t* src = ch == 1 ? s1.p : ch == 3 ? s3.p : s4.p;
+        uint8_t* dst = ch == 1 ? d1.p : ch == 3 ? d3.p : d4.p;
+        for (int inter : {kit::kInterNearest, kit::kInterLinear, kit::kInterCubic}) {
+            int bytes = 0;
+            kit::ResizeGetBufSize({0, 0, w, h}, {0, 0, dw, dh}, ch, inter, &bytes);
+            Buf work(static_cast<size_t>(bytes));
+            auto fn = ch == 1 ? kit::ResizeSqrPixel8uC1R : ch == 3 ? kit::ResizeSqrPixel8uC3R : kit::ResizeSqrPixel8uC4R;
+            const std::string name = std::string("resize C") + std::to_string(ch) + " " + interName[inter];
+            std::function<void()> cvFn = none, yuvFn = none;
+#if RZ_BENCH_OPENCV
+            const int type = ch == 1 ? CV_8UC1 : ch == 3 ? CV_8UC3 : CV_8UC4;
+            const int cvInter = inter == kit::kInterNearest ? cv::INTER_NEAREST
+                              : inter == kit::kInterLinear ? cv::INTER_LINEAR : cv::INTER_CUBIC;
+            cvFn = [=] {
+                cv::Mat d = cv::Mat(dh, dw, type, dst);
+                cv::resize(cv::Mat(h, w, type, src), d, cv::Size(dw, dh), 0, 0, cvInter);
+            };
+#endif
+#if RZ_BENCH_LIBYUV
+            if (inter != kit::kInterCubic && ch != 3) {
+                const auto filter = inter == kit::kInterNearest ? libyuv::kFilterNone : libyuv::kFilterBilinear;
+                yuvFn = ch == 1 ? std::function<void()>([=] { libyuv::ScalePlane(src, w, w, h, dst, dw, dw, dh, filter); })
+                                : std::function<void()>([=] { libyuv::ARGBScale(src, 4 * w, w, h, dst, 4 * dw, dw, dh, filter); });
+            }
+#endif
+            Add(name.c_str(), w, h, px * ch, static_cast<size_t>(dw) * dh * ch, Target::kOpenCv,
+                [&, fn, src, dst, ch, inter] {
+                    fn(src, {w, h}, w * ch, {0, 0, w, h}, dst, dw * ch, {0, 0, dw, dh}, double(dw) / w,
+                       double(dh) / h, 0, 0, inter, work.p);
+                },
+                cvFn, yuvFn);
+        }
+    }
+}
+
+std::string Cell(double ms) {
+    if (ms < 0) return "-";
+    char b[32];
+    std::snprintf(b, sizeof b, "%.2f", ms);
+    return b;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1) g_reps = std::max(1, std::atoi(argv[1]));
+#if RZ_BENCH_OPENCV
+    cv::setNumThreads(1);
+#endif
+    kit::Init();
+    static const char* pathNames[] = {"scalar", "SSE2", "SSSE3", "AVX2"};
+    std::printf("kit code path: %s; medians of %d runs, ms\n\n", pathNames[static_cast<int>(kit::SelectedCodePath())], g_reps);
+    BenchFrame(1920, 1080);
+    BenchFrame(4096, 3000);
+    std::printf("| operation | frame | kit | memcpy | kit/memcpy | OpenCV | libyuv | target |\n");
+    std::printf("|---|---|---|---|---|---|---|---|\n");
+    for (const Result& r : g_results) {
+        std::string target = "-";
+        auto verdict = [](bool met, const char* what) { return std::string(met ? "met" : "missed") + " (" + what + ")"; };
+        if (r.target == Target::kMemcpy) target = verdict(r.kit <= 1.3 * r.memcpyMs, "<= 1.3 x memcpy");
+        if (r.target == Target::kLibyuv && r.yuv >= 0) target = verdict(r.kit <= r.yuv, "<= libyuv");
+        if (r.target == Target::kOpenCv && r.cv >= 0) target = verdict(r.kit <= r.cv, "<= OpenCV");
+        std::printf("| %s | %dx%d | %s | %s | %.2f | %s | %s | %s |\n", r.op.c_str(), r.w, r.h,
+                    Cell(r.kit).c_str(), Cell(r.memcpyMs).c_str(), r.kit / r.memcpyMs, Cell(r.cv).c_str(),
+                    Cell(r.yuv).c_str(), target.c_str());
+    }
+    return 0;
+}
