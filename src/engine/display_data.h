@@ -6,6 +6,7 @@
 
 #include "engine/ddraw_context.h"
 #include "engine/owned_array.h"
+#include "engine/unpacking.h"
 #include "kit/kit.h"
 #include "rzDisplay.h"
 
@@ -35,6 +36,8 @@ struct TImageDisplayData {
 
     // ---- unpacking loops ----
     int32_t UpdateAppliedShift();
+    void UnpackPacked12(kit::Size size, TFetchPacked12 fetch);
+    void ConvertPackedYuv444(kit::Size size, const int32_t order[3]);
 
     // ---- rescale ----
     void ResizeToDisplay();
@@ -73,6 +76,7 @@ struct TImageDisplayData {
     int32_t tempBufPixelBytes_;
     uint8_t* resizeBuf_;
     int32_t resizeBufW_, resizeBufH_, resizeBufStep_;
+    int32_t resizeBufChannels_;
     int32_t msbIndex_;
     int32_t shift_;
     int32_t appliedShift_;
