@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "engine/kit_startup.h"
 #include "kit/kit.h"
 
 namespace {
@@ -50,6 +51,7 @@ TImageDisplayData::TImageDisplayData(HWND hWnd)
       tempBuf_(nullptr), tempBufW_(0), tempBufH_(0), tempBufStep_(0),
       tempBufPixelBytes_(0),
       resizeBuf_(nullptr), resizeBufW_(0), resizeBufH_(0), resizeBufStep_(0),
+      resizeBufChannels_(0),
       msbIndex_(7),
       shift_(0),
       appliedShift_(0),
@@ -77,6 +79,9 @@ TImageDisplayData::TImageDisplayData(HWND hWnd)
     ReadClientSize(hWnd_, &displayW_, &displayH_);
     windowW_ = displayW_;
     windowH_ = displayH_;
+
+    // Every construction picks the kit's code path again; its status never stops an engine.
+    InitProcessing(-1, nullptr, nullptr);
 }
 
 TImageDisplayData::~TImageDisplayData() {
