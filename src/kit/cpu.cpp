@@ -65,7 +65,8 @@ bool CanRun(CodePath path) {
 RowFunctions MakeTable(CodePath path) {
     RowFunctions t{row::SwapChannels3_C, row::SwapChannels4_C, row::RShift16_C,
                    row::Convert16u8u_C, row::PlanesToPacked3_C, row::Yuv444ToRgb_C,
-                   row::Yuyv422ToRgb_C, row::Yuv422PToRgb_C, row::ResizeVert_C};
+                   row::Yuyv422ToRgb_C, row::Yuv422PToRgb_C, row::ResizeHoriz_C,
+                   row::ResizeVert_C};
 #if defined(RZ_KIT_X86)
     if (path >= CodePath::kSse2) {
         t.swapChannels4 = row::SwapChannels4_SSE2;
@@ -80,6 +81,7 @@ RowFunctions MakeTable(CodePath path) {
         t.yuv444ToRgb = row::Yuv444ToRgb_SSSE3;
         t.yuyv422ToRgb = row::Yuyv422ToRgb_SSSE3;
         t.yuv422PToRgb = row::Yuv422PToRgb_SSSE3;
+        t.resizeHoriz = row::ResizeHoriz_SSSE3;  // also the AVX2 path's
     }
     if (path >= CodePath::kAvx2) {
         t.swapChannels3 = row::SwapChannels3_AVX2;

@@ -8,14 +8,13 @@
 namespace kit {
 namespace row {
 
-// YUV to R,G,B in 13-bit fixed point. Rounded coefficients keep every byte within
-// 0.02 of the exact formula before the final rounding; the SIMD paths use the same sums.
-constexpr int kYuvShift = 13;
-constexpr int kYuvY = 1 << kYuvShift;
-constexpr int kYuvRound = 1 << (kYuvShift - 1);
+// YUV to R,G,B in 16-bit fixed point, as pmulhrsw computes it: the centred chroma scaled by
+// 256 times a Q13 coefficient, rounded to Q6, added to Y in Q6 (saturating for B, the only sum
+// that can leave 16 bits), then floored to whole units. Every byte stays within 0.55 of the
+// exact formula.
 constexpr int kYuvRv = 9339;   // 1.140
-constexpr int kYuvGu = -3228;  // -0.394
-constexpr int kYuvGv = -4760;  // -0.581
+constexpr int kYuvGu = 3228;   // 0.394
+constexpr int kYuvGv = 4760;   // 0.581
 constexpr int kYuvBu = 16646;  // 2.032
 
 // Resize: horizontal taps weigh 8-bit pixels with Q14 weights into Q6 int16 values;
@@ -34,6 +33,11 @@ void Yuv444ToRgb_C(const uint8_t* src, uint8_t* dst, int width);
 void Yuyv422ToRgb_C(const uint8_t* src, uint8_t* dst, int width);
 void Yuv422PToRgb_C(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst,
                     int width);
+// Horizontal resize taps of one source row into Q6 words, `channels` per pixel: pixel x sums
+// weights[x * taps + t] times the pixel at byte offset start[x] + t * channels, every read
+// clamped to lastOffset (the region's last pixel). SIMD rows read up to rowBytes.
+void ResizeHoriz_C(const uint8_t* src, const int32_t* start, const int16_t* weights, int taps,
+                   int channels, int count, int lastOffset, int rowBytes, int16_t* out);
 // dst[i] = clamp(sum over t of weights[t] * rows[t][i], shifted by kVertShift); taps is 2 or 4.
 void ResizeVert_C(const int16_t* const* rows, const int16_t* weights, int taps, uint8_t* dst,
                   int count);
@@ -44,6 +48,8 @@ void Convert16u8u_SSE2(const uint16_t* src, uint8_t* dst, int width);
 void ResizeVert_SSE2(const int16_t* const* rows, const int16_t* weights, int taps, uint8_t* dst,
                      int count);
 
+void ResizeHoriz_SSSE3(const uint8_t* src, const int32_t* start, const int16_t* weights, int taps,
+                       int channels, int count, int lastOffset, int rowBytes, int16_t* out);
 void SwapChannels3_SSSE3(const uint8_t* src, uint8_t* dst, int width, const int order[3]);
 void SwapChannels4_SSSE3(uint8_t* row, int width, const int order[4]);
 void PlanesToPacked3_SSSE3(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2, uint8_t* dst,
@@ -79,6 +85,8 @@ struct RowFunctions {
     void (*yuyv422ToRgb)(const uint8_t* src, uint8_t* dst, int width);
     void (*yuv422PToRgb)(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst,
                          int width);
+    void (*resizeHoriz)(const uint8_t* src, const int32_t* start, const int16_t* weights, int taps,
+                        int channels, int count, int lastOffset, int rowBytes, int16_t* out);
     void (*resizeVert)(const int16_t* const* rows, const int16_t* weights, int taps, uint8_t* dst,
                        int count);
 };

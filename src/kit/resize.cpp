@@ -42,11 +42,12 @@ struct Layout {
 
 Layout LayoutFor(int dstW, int dstH, int channels, int taps) {
     Layout l;
-    l.xIndex = Align64(int64_t{4} * dstW * taps);
+    l.xIndex = Align64(int64_t{4} * dstW);
     l.xWeight = taps > 1 ? Align64(int64_t{2} * dstW * taps) : 0;
     l.yIndex = Align64(int64_t{4} * dstH * taps);
     l.yWeight = taps > 1 ? Align64(int64_t{2} * dstH * taps) : 0;
-    l.ringRow = taps > 1 ? Align64(int64_t{2} * dstW * channels) : 0;
+    // Room behind each filtered row for the one extra word a 3-channel SIMD store writes.
+    l.ringRow = taps > 1 ? Align64(int64_t{2} * dstW * channels + 16) : 0;
     l.total = 64 + l.xIndex + l.xWeight + l.yIndex + l.yWeight + l.ringRow * taps;
     return l;
 }
@@ -70,8 +71,7 @@ void QuantizeWeights(const double* w, int taps, int16_t* out) {
     out[largest] = static_cast<int16_t>(out[largest] + ((1 << row::kWeightBits) - sum));
 }
 
-// One axis of the mapping: the written destination range and, per written pixel, the clamped
-// source taps (as multiples of `scale`) and their weights.
+// One axis of the mapping: the written destination range.
 struct Axis {
     int first = 0, count = 0;
 };
@@ -90,15 +90,17 @@ Axis MapAxis(int dstStart, int dstLen, int srcLo, int srcHi, double factor, doub
     return a;
 }
 
+// Per written pixel of an axis: the source pixel (nearest), or the taps and their weights.
+// Rows keep one clamped index per tap. Columns get one window of `taps` pixels inside the
+// source region, with the weights of clamped taps added onto the edge pixel they repeat; the
+// sums are the same, and each window is one contiguous read. Indices are multiples of `scale`.
 void FillTaps(const Axis& a, int dstStart, int srcLo, int srcHi, double factor, double shift,
-              int taps, int scale, int32_t* index, int16_t* weight) {
+              int taps, int scale, bool window, int32_t* index, int16_t* weight) {
+    auto clampTo = [](int s, int lo, int hi) { return s < lo ? lo : (s > hi ? hi : s); };
     for (int i = 0; i < a.count; ++i) {
         const double v = (dstStart + a.first + i + 0.5 - shift) / factor;
-        int32_t* idx = index + static_cast<ptrdiff_t>(i) * taps;
         if (taps == 1) {
-            int s = static_cast<int>(std::floor(v));
-            s = s < srcLo ? srcLo : (s >= srcHi ? srcHi - 1 : s);
-            idx[0] = s * scale;
+            index[i] = clampTo(static_cast<int>(std::floor(v)), srcLo, srcHi - 1) * scale;
             continue;
         }
         const double c = v - 0.5;
@@ -115,39 +117,43 @@ void FillTaps(const Axis& a, int dstStart, int srcLo, int srcHi, double factor, 
             w[2] = Keys(1.0 - f);
             w[3] = Keys(2.0 - f);
         }
+        int16_t q[kMaxTaps] = {};
+        QuantizeWeights(w, taps, q);
+        int16_t* out = weight + static_cast<ptrdiff_t>(i) * taps;
+        if (!window) {
+            for (int t = 0; t < taps; ++t) {
+                index[static_cast<ptrdiff_t>(i) * taps + t] = clampTo(base + t, srcLo, srcHi - 1) * scale;
+                out[t] = q[t];
+            }
+            continue;
+        }
+        // A region narrower than the window starts it at the region; the slots past the
+        // region keep weight 0 and their reads are clamped by the row function.
+        const int start = clampTo(base, srcLo, std::max(srcLo, srcHi - taps));
+        for (int t = 0; t < taps; ++t) out[t] = 0;
         for (int t = 0; t < taps; ++t) {
-            int s = base + t;
-            s = s < srcLo ? srcLo : (s >= srcHi ? srcHi - 1 : s);
-            idx[t] = s * scale;
+            const int slot = clampTo(base + t, srcLo, srcHi - 1) - start;
+            out[slot] = static_cast<int16_t>(out[slot] + q[t]);
         }
-        QuantizeWeights(w, taps, weight + static_cast<ptrdiff_t>(i) * taps);
+        index[i] = start * scale;
     }
-}
-
-inline int FloorShift(int v, int s) { return v >= 0 ? v >> s : ~(~v >> s); }
-
-template <int C, int T>
-void HorizRow(const uint8_t* src, const int32_t* index, const int16_t* weight, int n,
-              int16_t* out) {
-    for (int x = 0; x < n; ++x, index += T, weight += T, out += C) {
-        for (int c = 0; c < C; ++c) {
-            int sum = 1 << (row::kHorizShift - 1);
-            for (int t = 0; t < T; ++t) sum += weight[t] * src[index[t] + c];
-            out[c] = static_cast<int16_t>(FloorShift(sum, row::kHorizShift));
-        }
-    }
-}
-
-using HorizFn = void (*)(const uint8_t*, const int32_t*, const int16_t*, int, int16_t*);
-
-HorizFn HorizFor(int channels, int taps) {
-    if (taps == 2) return channels == 1 ? HorizRow<1, 2> : channels == 3 ? HorizRow<3, 2> : HorizRow<4, 2>;
-    return channels == 1 ? HorizRow<1, 4> : channels == 3 ? HorizRow<3, 4> : HorizRow<4, 4>;
 }
 
 template <int C>
 void NearestRow(const uint8_t* src, const int32_t* index, int n, uint8_t* dst) {
     for (int x = 0; x < n; ++x, dst += C) std::memcpy(dst, src + index[x], C);
+}
+
+// One channel: eight gathered bytes per store.
+template <>
+void NearestRow<1>(const uint8_t* src, const int32_t* index, int n, uint8_t* dst) {
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        uint64_t v = 0;
+        for (int i = 7; i >= 0; --i) v = (v << 8) | src[index[x + i]];
+        std::memcpy(dst + x, &v, 8);  // little-endian: byte i is pixel x + i
+    }
+    for (; x < n; ++x) dst[x] = src[index[x]];
 }
 
 using NearestFn = void (*)(const uint8_t*, const int32_t*, int, uint8_t*);
@@ -187,8 +193,8 @@ int Resize(int channels, const uint8_t* src, Size srcSize, int srcStep, Rect src
     auto* yIndex = reinterpret_cast<int32_t*>(p += l.xWeight);
     auto* yWeight = reinterpret_cast<int16_t*>(p += l.yIndex);
     uint8_t* ring = (p += l.yWeight);
-    FillTaps(ax, dstRoi.x, xLo, xHi, xFactor, xShift, taps, channels, xIndex, xWeight);
-    FillTaps(ay, dstRoi.y, yLo, yHi, yFactor, yShift, taps, 1, yIndex, yWeight);
+    FillTaps(ax, dstRoi.x, xLo, xHi, xFactor, xShift, taps, channels, true, xIndex, xWeight);
+    FillTaps(ay, dstRoi.y, yLo, yHi, yFactor, yShift, taps, 1, false, yIndex, yWeight);
 
     const int dstX = dstRoi.x + ax.first;
     auto dstRow = [&](int i) {
@@ -209,8 +215,9 @@ int Resize(int channels, const uint8_t* src, Size srcSize, int srcStep, Rect src
         return kStatusOk;
     }
 
-    const HorizFn horiz = HorizFor(channels, taps);
+    const auto horiz = Rows().resizeHoriz;
     const auto vert = Rows().resizeVert;
+    const int lastOffset = (xHi - 1) * channels, rowBytes = srcSize.width * channels;
     int ringHolds[kMaxTaps];
     for (int& r : ringHolds) r = -1;
     for (int i = 0; i < ay.count; ++i) {
@@ -222,7 +229,8 @@ int Resize(int channels, const uint8_t* src, Size srcSize, int srcStep, Rect src
             const int slot = sy % taps;
             auto* filtered = reinterpret_cast<int16_t*>(ring + l.ringRow * slot);
             if (ringHolds[slot] != sy) {
-                horiz(srcRow(sy), xIndex, xWeight, ax.count, filtered);
+                horiz(srcRow(sy), xIndex, xWeight, taps, channels, ax.count, lastOffset, rowBytes,
+                      filtered);
                 ringHolds[slot] = sy;
             }
             rows[t] = filtered;

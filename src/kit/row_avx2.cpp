@@ -43,29 +43,19 @@ inline void StorePacked3(uint8_t* dst, __m256i a, __m256i b, __m256i c) {
     Store(dst + 64, _mm256_permute2x128_si256(out[1], out[2], 0x31));
 }
 
-inline __m256i YuvChannel(__m256i yp, __m256i ypHi, __m256i pq, __m256i pqHi, __m256i c1,
-                          __m256i c2) {
-    const __m256i round = _mm256_set1_epi32(kYuvRound);
-    __m256i lo = _mm256_add_epi32(_mm256_madd_epi16(yp, c1), round);
-    __m256i hi = _mm256_add_epi32(_mm256_madd_epi16(ypHi, c1), round);
-    lo = _mm256_add_epi32(lo, _mm256_madd_epi16(pq, c2));
-    hi = _mm256_add_epi32(hi, _mm256_madd_epi16(pqHi, c2));
-    // The in-lane unpacks above and this in-lane pack cancel out: words stay in order.
-    return _mm256_packs_epi32(_mm256_srai_epi32(lo, kYuvShift), _mm256_srai_epi32(hi, kYuvShift));
-}
-
-// Sixteen pixels of 16-bit Y, U, V (raw) into 16-bit R, G, B (not yet saturated).
+// Sixteen pixels: Y as words, U and V as words holding the sample times 256, into 16-bit
+// R, G, B (not yet saturated to bytes).
 inline void Yuv16(__m256i y, __m256i u, __m256i v, __m256i* r, __m256i* g, __m256i* b) {
-    const __m256i bias = _mm256_set1_epi16(128);
-    u = _mm256_sub_epi16(u, bias);
-    v = _mm256_sub_epi16(v, bias);
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i yu = _mm256_unpacklo_epi16(y, u), yuHi = _mm256_unpackhi_epi16(y, u);
-    const __m256i yv = _mm256_unpacklo_epi16(y, v), yvHi = _mm256_unpackhi_epi16(y, v);
-    const __m256i v0 = _mm256_unpacklo_epi16(v, zero), v0Hi = _mm256_unpackhi_epi16(v, zero);
-    *r = YuvChannel(yv, yvHi, zero, zero, Pair(kYuvY, kYuvRv), zero);
-    *g = YuvChannel(yu, yuHi, v0, v0Hi, Pair(kYuvY, kYuvGu), Pair(kYuvGv, 0));
-    *b = YuvChannel(yu, yuHi, zero, zero, Pair(kYuvY, kYuvBu), zero);
+    const __m256i centre = _mm256_set1_epi16(static_cast<short>(0x8000));
+    u = _mm256_xor_si256(u, centre);  // (U - 128) * 256
+    v = _mm256_xor_si256(v, centre);
+    const __m256i y6 = _mm256_add_epi16(_mm256_slli_epi16(y, 6), _mm256_set1_epi16(32));
+    *r = _mm256_srai_epi16(_mm256_add_epi16(y6, _mm256_mulhrs_epi16(v, _mm256_set1_epi16(kYuvRv))), 6);
+    *g = _mm256_srai_epi16(
+        _mm256_sub_epi16(_mm256_sub_epi16(y6, _mm256_mulhrs_epi16(u, _mm256_set1_epi16(kYuvGu))),
+                         _mm256_mulhrs_epi16(v, _mm256_set1_epi16(kYuvGv))),
+        6);
+    *b = _mm256_srai_epi16(_mm256_adds_epi16(y6, _mm256_mulhrs_epi16(u, _mm256_set1_epi16(kYuvBu))), 6);
 }
 
 // Thirty-two pixels, as two registers of 16-bit samples each, into 96 bytes of R, G, B.
@@ -79,6 +69,9 @@ inline void Widen(__m256i bytes, __m256i out[2]) {
     out[0] = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(bytes));
     out[1] = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(bytes, 1));
 }
+
+// Sixteen bytes into words holding them times 256.
+inline __m256i WidenHigh(__m128i bytes) { return _mm256_slli_epi16(_mm256_cvtepu8_epi16(bytes), 8); }
 
 inline __m256i Vert16(const int16_t* const* rows, __m256i w01, __m256i w23, int taps, int i) {
     const __m256i round = _mm256_set1_epi32(1 << (kVertShift - 1));
@@ -97,17 +90,19 @@ inline __m256i Vert16(const int16_t* const* rows, __m256i w01, __m256i w23, int 
 }  // namespace
 
 // Eight pixels per step: dwords 0-2 and 3-5 of the 24 bytes go to the two lanes, each lane
-// reorders four pixels, and the last 8 bytes of the 32 are written back unchanged.
+// reorders four pixels, and the 24 bytes go back together. Only those 24 bytes are stored,
+// so in place no load overlaps an earlier store.
 void SwapChannels3_AVX2(const uint8_t* src, uint8_t* dst, int width, const int order[3]) {
     const __m256i mask = M(Reorder3Mask(order));
     const __m256i spread = _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6);
     const __m256i gather = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
     int x = 0;
     for (; x + 11 <= width; x += 8) {
-        const __m256i in = Load(src + 3 * x);
         const __m256i moved =
-            _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(in, spread), mask);
-        Store(dst + 3 * x, _mm256_blend_epi32(_mm256_permutevar8x32_epi32(moved, gather), in, 0x80));
+            _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(Load(src + 3 * x), spread), mask);
+        const __m256i out = _mm256_permutevar8x32_epi32(moved, gather);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 3 * x), _mm256_castsi256_si128(out));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 3 * x + 16), _mm256_extracti128_si256(out, 1));
     }
     SwapChannels3_C(src + 3 * x, dst + 3 * x, width - x, order);
 }
@@ -161,17 +156,17 @@ void Yuv444ToRgb_AVX2(const uint8_t* src, uint8_t* dst, int width) {
         const __m256i in[3] = {_mm256_permute2x128_si256(in0, in1, 0x30),
                                _mm256_permute2x128_si256(in0, in2, 0x21),
                                _mm256_permute2x128_si256(in1, in2, 0x30)};
-        __m256i plane[3];
-        for (int k = 0; k < 3; ++k)
-            plane[k] = _mm256_or_si256(
-                _mm256_or_si256(_mm256_shuffle_epi8(in[0], M(kDeinterleave3.m[0][k])),
-                                _mm256_shuffle_epi8(in[1], M(kDeinterleave3.m[1][k]))),
-                _mm256_shuffle_epi8(in[2], M(kDeinterleave3.m[2][k])));
-        __m256i y[2], u[2], v[2];
-        Widen(plane[0], y);
-        Widen(plane[1], u);
-        Widen(plane[2], v);
-        Yuv32(y, u, v, dst + 3 * x);
+        // Words of pixels 0-7 and 16-23 in half 0, 8-15 and 24-31 in half 1: packing the
+        // halves together then gives pixels 0-15 and 16-31 per lane, as StorePacked3 wants.
+        __m256i plane[2][3];
+        for (int h = 0; h < 2; ++h)
+            for (int k = 0; k < 3; ++k)
+                plane[h][k] = _mm256_or_si256(_mm256_shuffle_epi8(in[h], M(kDeinterleave3Words.m[h][k][0])),
+                                              _mm256_shuffle_epi8(in[h + 1], M(kDeinterleave3Words.m[h][k][1])));
+        __m256i r[2], g[2], b[2];
+        for (int h = 0; h < 2; ++h) Yuv16(plane[h][0], plane[h][1], plane[h][2], &r[h], &g[h], &b[h]);
+        StorePacked3(dst + 3 * x, _mm256_packus_epi16(r[0], r[1]), _mm256_packus_epi16(g[0], g[1]),
+                     _mm256_packus_epi16(b[0], b[1]));
     }
     Yuv444ToRgb_C(src + 3 * x, dst + 3 * x, width - x);
 }
@@ -201,10 +196,8 @@ void Yuv422PToRgb_AVX2(const uint8_t* yp, const uint8_t* up, const uint8_t* vp, 
         const __m128i u8 = Load128(up + x / 2), v8 = Load128(vp + x / 2);
         __m256i y[2];
         Widen(Load(yp + x), y);
-        const __m256i u[2] = {_mm256_cvtepu8_epi16(_mm_unpacklo_epi8(u8, u8)),
-                              _mm256_cvtepu8_epi16(_mm_unpackhi_epi8(u8, u8))};
-        const __m256i v[2] = {_mm256_cvtepu8_epi16(_mm_unpacklo_epi8(v8, v8)),
-                              _mm256_cvtepu8_epi16(_mm_unpackhi_epi8(v8, v8))};
+        const __m256i u[2] = {WidenHigh(_mm_unpacklo_epi8(u8, u8)), WidenHigh(_mm_unpackhi_epi8(u8, u8))};
+        const __m256i v[2] = {WidenHigh(_mm_unpacklo_epi8(v8, v8)), WidenHigh(_mm_unpackhi_epi8(v8, v8))};
         Yuv32(y, u, v, dst + 3 * x);
     }
     Yuv422PToRgb_C(yp + x, up + x / 2, vp + x / 2, dst + 3 * x, width - x);

@@ -10,13 +10,16 @@ inline uint8_t Clamp255(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 25
 // Floor of v / 2^s, also for negative v (where >> is implementation-defined before C++20).
 inline int FloorShift(int v, int s) { return v >= 0 ? v >> s : ~(~v >> s); }
 
+// (a * b) / 2^15 rounded, as pmulhrsw.
+inline int MulHrs(int a, int b) { return FloorShift(a * b + (1 << 14), 15); }
+inline int Saturate16(int v) { return v < -32768 ? -32768 : (v > 32767 ? 32767 : v); }
+
 inline void YuvPixel(int y, int u, int v, uint8_t* rgb) {
-    u -= 128;
-    v -= 128;
-    const int base = y * kYuvY + kYuvRound;
-    rgb[0] = Clamp255(FloorShift(base + kYuvRv * v, kYuvShift));
-    rgb[1] = Clamp255(FloorShift(base + kYuvGu * u + kYuvGv * v, kYuvShift));
-    rgb[2] = Clamp255(FloorShift(base + kYuvBu * u, kYuvShift));
+    const int y6 = y * 64 + 32;
+    const int u8 = (u - 128) * 256, v8 = (v - 128) * 256;
+    rgb[0] = Clamp255(FloorShift(y6 + MulHrs(v8, kYuvRv), 6));
+    rgb[1] = Clamp255(FloorShift(y6 - MulHrs(u8, kYuvGu) - MulHrs(v8, kYuvGv), 6));
+    rgb[2] = Clamp255(FloorShift(Saturate16(y6 + MulHrs(u8, kYuvBu)), 6));
 }
 
 }  // namespace
@@ -78,6 +81,35 @@ void Yuyv422ToRgb_C(const uint8_t* src, uint8_t* dst, int width) {
 void Yuv422PToRgb_C(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst,
                     int width) {
     for (int x = 0; x < width; ++x, dst += 3) YuvPixel(y[x], u[x >> 1], v[x >> 1], dst);
+}
+
+namespace {
+
+template <int C, int T>
+void HorizRow(const uint8_t* src, const int32_t* start, const int16_t* weights, int count,
+              int lastOffset, int16_t* out) {
+    for (int x = 0; x < count; ++x, weights += T, out += C) {
+        int at[T];
+        for (int t = 0; t < T; ++t) {
+            const int o = start[x] + t * C;
+            at[t] = o > lastOffset ? lastOffset : o;
+        }
+        for (int c = 0; c < C; ++c) {
+            int sum = 1 << (kHorizShift - 1);
+            for (int t = 0; t < T; ++t) sum += weights[t] * src[at[t] + c];
+            out[c] = static_cast<int16_t>(FloorShift(sum, kHorizShift));
+        }
+    }
+}
+
+}  // namespace
+
+void ResizeHoriz_C(const uint8_t* src, const int32_t* start, const int16_t* weights, int taps,
+                   int channels, int count, int lastOffset, int /*rowBytes*/, int16_t* out) {
+    using Fn = void (*)(const uint8_t*, const int32_t*, const int16_t*, int, int, int16_t*);
+    static const Fn kFns[2][3] = {{HorizRow<1, 2>, HorizRow<3, 2>, HorizRow<4, 2>},
+                                  {HorizRow<1, 4>, HorizRow<3, 4>, HorizRow<4, 4>}};
+    kFns[taps == 4][channels == 1 ? 0 : channels == 3 ? 1 : 2](src, start, weights, count, lastOffset, out);
 }
 
 void ResizeVert_C(const int16_t* const* rows, const int16_t* weights, int taps, uint8_t* dst,

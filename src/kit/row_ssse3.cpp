@@ -1,6 +1,9 @@
 // SSSE3 row functions: byte shuffles (pshufb) for channel reorders, packing and YUV.
 #include <tmmintrin.h>
 
+#include <cstddef>
+#include <cstring>
+
 #include "kit/kit_internal.h"
 #include "kit/row_masks.h"
 
@@ -17,11 +20,6 @@ inline __m128i Load8(const void* p) { return _mm_loadl_epi64(static_cast<const _
 inline void Store(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
 inline __m128i M(const Mask16& m) { return _mm_load_si128(reinterpret_cast<const __m128i*>(m.b)); }
 
-inline __m128i Pair(int a, int b) {
-    return _mm_set1_epi32(static_cast<int>(static_cast<uint16_t>(a) |
-                                           (static_cast<uint32_t>(static_cast<uint16_t>(b)) << 16)));
-}
-
 // Three planes of 16 bytes into 48 packed bytes.
 inline void StorePacked3(uint8_t* dst, __m128i a, __m128i b, __m128i c) {
     for (int r = 0; r < 3; ++r) {
@@ -33,29 +31,18 @@ inline void StorePacked3(uint8_t* dst, __m128i a, __m128i b, __m128i c) {
     }
 }
 
-// One channel of eight pixels: (y * 2^13 + c1 * p + c2 * q + round) >> 13 from word pairs.
-inline __m128i YuvChannel(__m128i yp, __m128i yp_hi, __m128i pq, __m128i pq_hi, __m128i c1,
-                          __m128i c2) {
-    const __m128i round = _mm_set1_epi32(kYuvRound);
-    __m128i lo = _mm_add_epi32(_mm_madd_epi16(yp, c1), round);
-    __m128i hi = _mm_add_epi32(_mm_madd_epi16(yp_hi, c1), round);
-    lo = _mm_add_epi32(lo, _mm_madd_epi16(pq, c2));
-    hi = _mm_add_epi32(hi, _mm_madd_epi16(pq_hi, c2));
-    return _mm_packs_epi32(_mm_srai_epi32(lo, kYuvShift), _mm_srai_epi32(hi, kYuvShift));
-}
-
-// Eight pixels of 16-bit Y, U, V (raw, 0..255) into 16-bit R, G, B (not yet saturated).
+// Eight pixels: Y as words, U and V as words holding the sample times 256, into 16-bit
+// R, G, B (not yet saturated to bytes).
 inline void Yuv8(__m128i y, __m128i u, __m128i v, __m128i* r, __m128i* g, __m128i* b) {
-    const __m128i bias = _mm_set1_epi16(128);
-    u = _mm_sub_epi16(u, bias);
-    v = _mm_sub_epi16(v, bias);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i yu = _mm_unpacklo_epi16(y, u), yuHi = _mm_unpackhi_epi16(y, u);
-    const __m128i yv = _mm_unpacklo_epi16(y, v), yvHi = _mm_unpackhi_epi16(y, v);
-    const __m128i v0 = _mm_unpacklo_epi16(v, zero), v0Hi = _mm_unpackhi_epi16(v, zero);
-    *r = YuvChannel(yv, yvHi, zero, zero, Pair(kYuvY, kYuvRv), zero);
-    *g = YuvChannel(yu, yuHi, v0, v0Hi, Pair(kYuvY, kYuvGu), Pair(kYuvGv, 0));
-    *b = YuvChannel(yu, yuHi, zero, zero, Pair(kYuvY, kYuvBu), zero);
+    const __m128i centre = _mm_set1_epi16(static_cast<short>(0x8000));
+    u = _mm_xor_si128(u, centre);  // (U - 128) * 256
+    v = _mm_xor_si128(v, centre);
+    const __m128i y6 = _mm_add_epi16(_mm_slli_epi16(y, 6), _mm_set1_epi16(32));
+    *r = _mm_srai_epi16(_mm_add_epi16(y6, _mm_mulhrs_epi16(v, _mm_set1_epi16(kYuvRv))), 6);
+    *g = _mm_srai_epi16(_mm_sub_epi16(_mm_sub_epi16(y6, _mm_mulhrs_epi16(u, _mm_set1_epi16(kYuvGu))),
+                                      _mm_mulhrs_epi16(v, _mm_set1_epi16(kYuvGv))),
+                        6);
+    *b = _mm_srai_epi16(_mm_adds_epi16(y6, _mm_mulhrs_epi16(u, _mm_set1_epi16(kYuvBu))), 6);
 }
 
 // Sixteen pixels, as two halves of 16-bit samples, into 48 bytes of R, G, B.
@@ -72,14 +59,121 @@ inline void Widen(__m128i bytes, __m128i out[2]) {
     out[1] = _mm_unpackhi_epi8(bytes, zero);
 }
 
+// Bytes into words holding them times 256.
+inline void WidenHigh(__m128i bytes, __m128i out[2]) {
+    const __m128i zero = _mm_setzero_si128();
+    out[0] = _mm_unpacklo_epi8(zero, bytes);
+    out[1] = _mm_unpackhi_epi8(zero, bytes);
+}
+
+inline __m128i Pair32(const int16_t* w) {
+    int v;
+    std::memcpy(&v, w, 4);
+    return _mm_set1_epi32(v);
+}
+
+inline __m128i Horiz(__m128i sum) {
+    return _mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(1 << (kHorizShift - 1))), kHorizShift);
+}
+
+// Horizontal resize taps; each returns how many pixels it did, the rest go to the C row.
+int Horiz1x2(const uint8_t* src, const int32_t* start, const int16_t* w, int count, int16_t* out) {
+    const __m128i zero = _mm_setzero_si128();
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        __m128i r[2];
+        for (int h = 0; h < 2; ++h) {
+            uint16_t p[4];
+            for (int i = 0; i < 4; ++i) std::memcpy(&p[i], src + start[x + 4 * h + i], 2);
+            const __m128i v = _mm_setr_epi16(static_cast<short>(p[0]), static_cast<short>(p[1]),
+                                             static_cast<short>(p[2]), static_cast<short>(p[3]), 0, 0, 0, 0);
+            r[h] = Horiz(_mm_madd_epi16(_mm_unpacklo_epi8(v, zero), Load(w + 2 * (x + 4 * h))));
+        }
+        Store(out + x, _mm_packs_epi32(r[0], r[1]));
+    }
+    return x;
+}
+
+int Horiz1x4(const uint8_t* src, const int32_t* start, const int16_t* w, int count, int16_t* out) {
+    const __m128i zero = _mm_setzero_si128();
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        int p[4];
+        for (int i = 0; i < 4; ++i) std::memcpy(&p[i], src + start[x + i], 4);
+        const __m128i v = _mm_setr_epi32(p[0], p[1], p[2], p[3]);
+        const __m128i a = _mm_madd_epi16(_mm_unpacklo_epi8(v, zero), Load(w + 4 * x));
+        const __m128i b = _mm_madd_epi16(_mm_unpackhi_epi8(v, zero), Load(w + 4 * x + 8));
+        const __m128i r = Horiz(_mm_hadd_epi32(a, b));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_packs_epi32(r, r));
+    }
+    return x;
+}
+
+// Three or four channels: each pixel's window is one load; a shuffle pairs tap t and t + 1
+// of every channel as words for pmaddwd. Three channels store four words, the fourth being
+// overwritten by the next pixel (the ring rows have room behind them).
+template <int C, int T>
+int HorizN(const uint8_t* src, const int32_t* start, const int16_t* w, int count, int rowBytes,
+           int16_t* out) {
+    const char z = static_cast<char>(0x80);
+    const __m128i maskA = C == 4 ? _mm_setr_epi8(0, z, 4, z, 1, z, 5, z, 2, z, 6, z, 3, z, 7, z)
+                                 : _mm_setr_epi8(0, z, 3, z, 1, z, 4, z, 2, z, 5, z, z, z, z, z);
+    const __m128i maskB = C == 4 ? _mm_setr_epi8(8, z, 12, z, 9, z, 13, z, 10, z, 14, z, 11, z, 15, z)
+                                 : _mm_setr_epi8(6, z, 9, z, 7, z, 10, z, 8, z, 11, z, z, z, z, z);
+    const int loadBytes = T == 2 ? 8 : 16;
+    auto pixel = [&](int i) {
+        const uint8_t* p = src + start[i];
+        if (T == 2)
+            return Horiz(_mm_madd_epi16(_mm_shuffle_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), maskA),
+                                        Pair32(w + 2 * i)));
+        const __m128i v = Load(p);
+        return Horiz(_mm_add_epi32(_mm_madd_epi16(_mm_shuffle_epi8(v, maskA), Pair32(w + 4 * i)),
+                                   _mm_madd_epi16(_mm_shuffle_epi8(v, maskB), Pair32(w + 4 * i + 2))));
+    };
+    int x = 0;
+    for (; x + 2 <= count && start[x + 1] + loadBytes <= rowBytes; x += 2) {
+        const __m128i both = _mm_packs_epi32(pixel(x), pixel(x + 1));
+        if (C == 4) {
+            Store(out + 4 * x, both);
+        } else {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 3 * x), both);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 3 * x + 3), _mm_srli_si128(both, 8));
+        }
+    }
+    return x;
+}
+
 }  // namespace
+
+void ResizeHoriz_SSSE3(const uint8_t* src, const int32_t* start, const int16_t* weights, int taps,
+                       int channels, int count, int lastOffset, int rowBytes, int16_t* out) {
+    int done = 0;
+    // Windows wider than the source region need the C row's clamped reads.
+    if (count > 0 && start[count - 1] + (taps - 1) * channels <= lastOffset) {
+        if (channels == 1)
+            done = taps == 2 ? Horiz1x2(src, start, weights, count, out) : Horiz1x4(src, start, weights, count, out);
+        else if (channels == 3)
+            done = taps == 2 ? HorizN<3, 2>(src, start, weights, count, rowBytes, out)
+                             : HorizN<3, 4>(src, start, weights, count, rowBytes, out);
+        else
+            done = taps == 2 ? HorizN<4, 2>(src, start, weights, count, rowBytes, out)
+                             : HorizN<4, 4>(src, start, weights, count, rowBytes, out);
+    }
+    ResizeHoriz_C(src, start + done, weights + static_cast<ptrdiff_t>(done) * taps, taps, channels,
+                  count - done, lastOffset, rowBytes, out + static_cast<ptrdiff_t>(done) * channels);
+}
 
 void SwapChannels3_SSSE3(const uint8_t* src, uint8_t* dst, int width, const int order[3]) {
     const __m128i mask = M(Reorder3Mask(order));
     int x = 0;
-    // Each 16-byte load covers four pixels and four bytes beyond, all inside the row.
-    for (; x + 6 <= width; x += 4)
-        Store(dst + 3 * x, _mm_shuffle_epi8(Load(src + 3 * x), mask));
+    // Each 16-byte load covers four pixels and four bytes beyond, all inside the row. Only the
+    // 12 bytes of the four pixels are stored, so in place no load overlaps an earlier store.
+    for (; x + 6 <= width; x += 4) {
+        const __m128i v = _mm_shuffle_epi8(Load(src + 3 * x), mask);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 3 * x), v);
+        const int last = _mm_cvtsi128_si32(_mm_srli_si128(v, 8));
+        std::memcpy(dst + 3 * x + 8, &last, 4);
+    }
     SwapChannels3_C(src + 3 * x, dst + 3 * x, width - x, order);
 }
 
@@ -113,8 +207,8 @@ void Yuv444ToRgb_SSSE3(const uint8_t* src, uint8_t* dst, int width) {
                 _mm_shuffle_epi8(in[2], M(kDeinterleave3.m[2][k])));
         __m128i y[2], u[2], v[2];
         Widen(plane[0], y);
-        Widen(plane[1], u);
-        Widen(plane[2], v);
+        WidenHigh(plane[1], u);
+        WidenHigh(plane[2], v);
         Yuv16(y, u, v, dst + 3 * x);
     }
     Yuv444ToRgb_C(src + 3 * x, dst + 3 * x, width - x);
@@ -145,8 +239,8 @@ void Yuv422PToRgb_SSSE3(const uint8_t* yp, const uint8_t* up, const uint8_t* vp,
         const __m128i u8 = Load8(up + x / 2), v8 = Load8(vp + x / 2);
         __m128i y[2], u[2], v[2];
         Widen(Load(yp + x), y);
-        Widen(_mm_unpacklo_epi8(u8, u8), u);
-        Widen(_mm_unpacklo_epi8(v8, v8), v);
+        WidenHigh(_mm_unpacklo_epi8(u8, u8), u);
+        WidenHigh(_mm_unpacklo_epi8(v8, v8), v);
         Yuv16(y, u, v, dst + 3 * x);
     }
     Yuv422PToRgb_C(yp + x, up + x / 2, vp + x / 2, dst + 3 * x, width - x);
