@@ -1,0 +1,161 @@
+// The exported display-window functions: records, titles, the start of a window thread.
+#include <cstdarg>
+#include <cstdio>
+#include <new>
+
+#include "window/display_window.h"
+
+// The library's only load-time work.
+TSectionLock s_displayWindowLock;
+std::set<TDisplayWindow*>* s_liveDisplayWindows = nullptr;
+
+TDisplayWindow::TDisplayWindow()
+    : hWnd_(nullptr),
+      hThread_(nullptr),
+      title_(),
+      display_(nullptr),
+      messageHandler_(DefaultDisplayWindowHandler) {
+    if (!engineLock_.section()) throw std::bad_alloc();
+    display_.data()->callLock_ = engineLock_.section();
+}
+
+void FormatTruncated(char* buffer, size_t size, const char* format, ...) {
+    if (!buffer || size == 0) return;
+    va_list args;
+    va_start(args, format);
+    // Some C runtimes leave a cut-off buffer unterminated and return -1.
+    std::vsnprintf(buffer, size, format, args);
+    va_end(args);
+    buffer[size - 1] = '\0';
+}
+
+bool IsLiveDisplayWindow(TDisplayWindow* window) {
+    return window && s_liveDisplayWindows && s_liveDisplayWindows->count(window) != 0;
+}
+
+void ForgetDisplayWindow(TDisplayWindow* window) {
+    if (!s_liveDisplayWindows) return;
+    s_liveDisplayWindows->erase(window);
+    if (s_liveDisplayWindows->empty()) {
+        delete s_liveDisplayWindows;
+        s_liveDisplayWindows = nullptr;
+    }
+}
+
+namespace {
+
+// Frees a record whose thread never ran or has already reported and let go of it.
+void FreeThreadlessDisplayWindow(TDisplayWindow* window) {
+    if (window->hThread_) {
+        CloseHandle(window->hThread_);
+        window->hThread_ = nullptr;
+    }
+    ForgetDisplayWindow(window);
+    delete window;
+}
+
+// Runs with s_displayWindowLock held, until the new thread has reported.
+void StartDisplayWindowThread(TDisplayWindow* window) {
+    // Without an event nothing could report back: do not start the thread at all, and
+    // leave hThread_ null so that a later call tries again.
+    HANDLE startEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    if (!startEvent) return;
+    TDisplayWindowStart start = {window, startEvent};
+    HANDLE thread = CreateThread(nullptr, 0, DisplayWindowThread, &start, 0, nullptr);
+    if (!thread) {
+        CloseHandle(startEvent);
+        return;
+    }
+    window->hThread_ = thread;
+    // The thread reports on every path; its end is waited for as well, so that even a
+    // thread that dies before reporting cannot leave this call waiting.
+    HANDLE waits[2] = {startEvent, thread};
+    WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+    CloseHandle(startEvent);
+}
+
+}  // namespace
+
+extern "C" {
+
+TDisplayWindow* rzDispWindowCreate(const char* name) {
+    s_displayWindowLock.Lock();
+    TScopedLock unlock(&s_displayWindowLock);
+    TDisplayWindow* window = nullptr;
+    try {
+        window = new TDisplayWindow();
+        if (!s_liveDisplayWindows) s_liveDisplayWindows = new std::set<TDisplayWindow*>();
+        s_liveDisplayWindows->insert(window);
+    } catch (const std::bad_alloc&) {
+        delete window;
+        if (s_liveDisplayWindows && s_liveDisplayWindows->empty()) {
+            delete s_liveDisplayWindows;
+            s_liveDisplayWindows = nullptr;
+        }
+        return nullptr;
+    }
+    FormatTruncated(window->title_, kTitleSize, "< VORTALIX > Image Window %s",
+                    name ? name : "(null)");
+    return window;
+}
+
+void rzDispWindowDestroy(TDisplayWindow* window) {
+    s_displayWindowLock.Lock();
+    TScopedLock unlock(&s_displayWindowLock);
+    if (!IsLiveDisplayWindow(window)) return;
+    if (window->hWnd_) {
+        PostMessageA(window->hWnd_, WM_QUIT, 0, 0);
+    } else {
+        // Never shown, or Windowless: no thread will ever free it.
+        FreeThreadlessDisplayWindow(window);
+    }
+}
+
+void rzDispWindowShow(TDisplayWindow* window) {
+    s_displayWindowLock.Lock();
+    TScopedLock unlock(&s_displayWindowLock);
+    if (!IsLiveDisplayWindow(window)) return;
+    if (!window->hThread_) {
+        StartDisplayWindowThread(window);
+    } else if (window->hWnd_) {
+        PostMessageA(window->hWnd_, kRedrawMessage, 0, 0);
+    }
+}
+
+HWND rzDispWindowGetWindowHandle(TDisplayWindow* window) {
+    s_displayWindowLock.Lock();
+    TScopedLock unlock(&s_displayWindowLock);
+    return IsLiveDisplayWindow(window) ? window->hWnd_ : nullptr;
+}
+
+TImageDisplay* rzDispWindowGetDisplayHandle(TDisplayWindow* window) {
+    s_displayWindowLock.Lock();
+    TScopedLock unlock(&s_displayWindowLock);
+    return IsLiveDisplayWindow(window) ? &window->display_ : nullptr;
+}
+
+int32_t rzDispWindowSetRefreshTime(TDisplayWindow* window, int32_t milliseconds) {
+    s_displayWindowLock.Lock();
+    TScopedLock unlock(&s_displayWindowLock);
+    if (!IsLiveDisplayWindow(window) || !window->hWnd_) return 0;
+    KillTimer(window->hWnd_, kRefreshTimerId);
+    if (milliseconds > 0) {
+        SetTimer(window->hWnd_, kRefreshTimerId, static_cast<UINT>(milliseconds),
+                 DisplayWindowTimerProc);
+    }
+    return 1;
+}
+
+void rzDispWindowSetMessageHandler(TDisplayWindow* window, TDisplayWindowMessageHandler handler) {
+    s_displayWindowLock.Lock();
+    TScopedLock unlock(&s_displayWindowLock);
+    if (IsLiveDisplayWindow(window)) window->messageHandler_.store(handler);
+}
+
+TDisplayWindowMessageHandler rzDispWindowGetMessageHandler(TDisplayWindow* window) {
+    s_displayWindowLock.Lock();
+    TScopedLock unlock(&s_displayWindowLock);
+    return IsLiveDisplayWindow(window) ? window->messageHandler_.load() : nullptr;
+}
+
+}  // extern "C"

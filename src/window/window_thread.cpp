@@ -1,0 +1,262 @@
+// What runs on a display window's own thread: class, window, registry, message loop,
+// window procedure, default handler, refresh timer, and the end that frees the record.
+#include <new>
+
+#include "window/display_window.h"
+
+std::map<HWND, TDisplayWindow*>* s_displayWindows = nullptr;
+bool s_windowClassRegistered = false;
+
+namespace {
+
+const char kWindowClassName[] = "GenericWClass";
+const DWORD kWindowStyle = WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS | WS_VISIBLE;
+const int kWindowWidth = 640;
+const int kWindowHeight = 480;
+const WORD kIconResource = 101;
+const WORD kCrossCursor = 32515;  // IDC_CROSS, spelled for the 8-bit-text call
+
+// Guards the registry's structure: window threads insert and remove entries while the
+// window procedures of other threads look theirs up. Statically initialised, so it adds
+// no load-time work.
+SRWLOCK s_registryLock = SRWLOCK_INIT;
+
+class TRegistryGuard {
+public:
+    explicit TRegistryGuard(bool exclusive) : exclusive_(exclusive) {
+        if (exclusive_) {
+            AcquireSRWLockExclusive(&s_registryLock);
+        } else {
+            AcquireSRWLockShared(&s_registryLock);
+        }
+    }
+    ~TRegistryGuard() {
+        if (exclusive_) {
+            ReleaseSRWLockExclusive(&s_registryLock);
+        } else {
+            ReleaseSRWLockShared(&s_registryLock);
+        }
+    }
+    TRegistryGuard(const TRegistryGuard&) = delete;
+    TRegistryGuard& operator=(const TRegistryGuard&) = delete;
+
+private:
+    bool exclusive_;
+};
+
+bool RegisterDisplayWindow(HWND hWnd, TDisplayWindow* window) {
+    TRegistryGuard guard(true);
+    try {
+        if (!s_displayWindows) s_displayWindows = new std::map<HWND, TDisplayWindow*>();
+        s_displayWindows->emplace(hWnd, window);
+        return true;
+    } catch (const std::bad_alloc&) {
+        if (s_displayWindows && s_displayWindows->empty()) {
+            delete s_displayWindows;
+            s_displayWindows = nullptr;
+        }
+        return false;
+    }
+}
+
+void UnregisterDisplayWindow(HWND hWnd) {
+    TRegistryGuard guard(true);
+    if (!s_displayWindows) return;
+    s_displayWindows->erase(hWnd);
+    if (s_displayWindows->empty()) {
+        delete s_displayWindows;
+        s_displayWindows = nullptr;
+    }
+}
+
+bool EnsureWindowClass() {
+    if (s_windowClassRegistered) return true;
+    WNDCLASSA wc = {};
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = DisplayWindowProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    // Looked up by name: under another module name the class gets the default icon.
+    HMODULE library = GetModuleHandleA("rzDisplay");
+    wc.hIcon = library ? LoadIconA(library, MAKEINTRESOURCEA(kIconResource)) : nullptr;
+    wc.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(kCrossCursor));
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BACKGROUND + 1));
+    wc.lpszClassName = kWindowClassName;
+    if (RegisterClassA(&wc)) s_windowClassRegistered = true;
+    return s_windowClassRegistered;
+}
+
+void ReadClientSize(HWND hWnd, int32_t* width, int32_t* height) {
+    RECT rc = {0, 0, 0, 0};
+    if (!GetClientRect(hWnd, &rc)) rc = RECT{0, 0, 0, 0};
+    *width = rc.right - rc.left;
+    *height = rc.bottom - rc.top;
+}
+
+// Attaches the engine to the window: unscaled GDI drawing over the whole client area.
+// The caller holds the record's engine lock.
+void AttachEngine(TDisplayWindow* window) {
+    window->display_.SetWindowHandle(window->hWnd_);
+    window->display_.SetDisplayMode(dmGdiCopy);
+    int32_t width, height;
+    ReadClientSize(window->hWnd_, &width, &height);
+    window->display_.SetDisplayRectangle(0, 0, width, height);
+}
+
+// Everything up to the report runs while the starting caller holds s_displayWindowLock
+// and waits, so no path here takes that lock, and every path signals startEvent.
+void RunDisplayWindow(TDisplayWindowStart* start) {
+    TDisplayWindow* window = start->displayWindow_;
+    HANDLE startEvent = start->startEvent_;
+
+    if (!EnsureWindowClass()) {
+        SetEvent(startEvent);
+        return;
+    }
+    HWND hWnd = CreateWindowExA(0, kWindowClassName, window->title_, kWindowStyle, CW_USEDEFAULT,
+                                CW_USEDEFAULT, kWindowWidth, kWindowHeight, nullptr, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+    if (!hWnd) {
+        SetEvent(startEvent);
+        return;
+    }
+    window->hWnd_ = hWnd;
+    ShowWindow(hWnd, SW_SHOWNORMAL);
+    UpdateWindow(hWnd);
+
+    if (!RegisterDisplayWindow(hWnd, window)) {
+        // A window its procedure could never find would be a window without a record:
+        // give it up, and leave the record Windowless for rzDispWindowDestroy to free.
+        window->hWnd_ = nullptr;
+        DestroyWindow(hWnd);
+        SetEvent(startEvent);
+        return;
+    }
+
+    // A host thread may be inside an engine call whose overlay callback is waiting for
+    // s_displayWindowLock, which our starter holds: never wait for the engine lock here.
+    // When it is busy, report first and attach once the starter has let go.
+    const bool attachNow = window->engineLock_.TryLock();
+    if (attachNow) {
+        AttachEngine(window);
+        window->engineLock_.Unlock();
+    }
+    SetEvent(startEvent);
+    if (!attachNow) {
+        window->engineLock_.Lock();
+        TScopedLock unlock(&window->engineLock_);
+        AttachEngine(window);
+    }
+
+    MSG msg;
+    for (;;) {
+        const BOOL got = GetMessageA(&msg, hWnd, 0, 0);
+        if (got == 0 || got == -1) break;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+
+    // Engine lock before s_displayWindowLock (see display_window.h): a host call on the
+    // engine that is under way finishes first.
+    window->engineLock_.Lock();
+    s_displayWindowLock.Lock();
+    TScopedLock unlock(&s_displayWindowLock);
+    if (window->hThread_) {
+        CloseHandle(window->hThread_);
+        window->hThread_ = nullptr;
+    }
+    UnregisterDisplayWindow(hWnd);
+    ForgetDisplayWindow(window);
+    KillTimer(hWnd, kRefreshTimerId);
+    window->display_.data()->callLock_ = nullptr;
+    window->engineLock_.Unlock();
+    delete window;
+}
+
+// Its address names the module for the thread's reference to it.
+const char kModuleAnchor = 0;
+
+}  // namespace
+
+DWORD WINAPI DisplayWindowThread(LPVOID start) {
+    // Held while the thread runs, so that unloading the library cannot take the code of
+    // the window procedure away from under a running window.
+    HMODULE self = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                       reinterpret_cast<LPCWSTR>(&kModuleAnchor), &self);
+    RunDisplayWindow(static_cast<TDisplayWindowStart*>(start));
+    if (self) FreeLibraryAndExitThread(self, 0);
+    return 0;
+}
+
+TDisplayWindow* FindDisplayWindow(HWND hWnd) {
+    TRegistryGuard guard(false);
+    if (!s_displayWindows) return nullptr;
+    auto it = s_displayWindows->find(hWnd);
+    return it == s_displayWindows->end() ? nullptr : it->second;
+}
+
+LRESULT CALLBACK DisplayWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    // Only this window's own thread frees its record, and that thread is here: the record
+    // stays valid until this call returns.
+    TDisplayWindow* window = FindDisplayWindow(hWnd);
+    if (window) {
+        TDisplayWindowMessageHandler handler = window->messageHandler_.load();
+        if (handler) handler(window, message, wParam, lParam);
+    }
+    switch (message) {
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        case WM_MOVE:
+        case WM_SIZE:
+        case WM_ACTIVATE:
+        case kRedrawMessage:
+            if (window) {
+                window->engineLock_.Lock();
+                TScopedLock unlock(&window->engineLock_);
+                window->display_.Update();
+            }
+            return 0;
+        default:
+            return DefWindowProcA(hWnd, message, wParam, lParam);
+    }
+}
+
+void DefaultDisplayWindowHandler(TDisplayWindow* window, uint32_t message, uint64_t, uint64_t) {
+    if (!window) return;
+    switch (message) {
+        case WM_SIZE: {
+            int32_t width, height;
+            ReadClientSize(window->hWnd_, &width, &height);
+            window->engineLock_.Lock();
+            TScopedLock unlock(&window->engineLock_);
+            window->display_.SetDisplayRectangle(0, 0, width, height);
+            break;
+        }
+        case WM_LBUTTONDBLCLK: {
+            uint32_t width = 0, height = 0;
+            {
+                window->engineLock_.Lock();
+                TScopedLock unlock(&window->engineLock_);
+                window->display_.GetImage(nullptr, &width, &height, nullptr, nullptr);
+            }
+            // Not under the engine lock: the resize sends WM_SIZE, whose handler may be the
+            // host's and call into the library.
+            const int outerW = static_cast<int>(width) + 2 * GetSystemMetrics(SM_CXFRAME);
+            const int outerH = static_cast<int>(height) + 2 * GetSystemMetrics(SM_CYFRAME) +
+                               GetSystemMetrics(SM_CYCAPTION);
+            SetWindowPos(window->hWnd_, HWND_TOP, 0, 0, outerW, outerH, SWP_NOMOVE);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+VOID CALLBACK DisplayWindowTimerProc(HWND hWnd, UINT, UINT_PTR, DWORD) {
+    TDisplayWindow* window = FindDisplayWindow(hWnd);
+    if (!window) return;
+    s_displayWindowLock.Lock();
+    TScopedLock unlock(&s_displayWindowLock);
+    PostMessageA(window->hWnd_, kRedrawMessage, 0, 0);
+}
