@@ -3,7 +3,8 @@
 #include <windows.h>
 #include <ddraw.h>
 
-#include <string>
+#include <atomic>
+#include <cstdint>
 
 // Exclusive full-screen presenter: a flipping primary with one back buffer and two
 // offscreen surfaces of screen size that GDI paints into.
@@ -34,6 +35,19 @@ public:
     IDirectDrawSurface7* pDDSOffscreen2_;
     IDirectDrawSurface7* pDDSCurrent_;
 
+    // Which offscreen surface the next frame of any engine in the process goes into:
+    // clear for surface 1, set for surface 2.
+    static std::atomic<uint8_t> s_offscreenToggle;
+
+    // Test seam: Init creates its DirectDraw object through this pointer, so that tests
+    // can hand it an object that fails on demand. Nothing in the library changes it.
+    using TDirectDrawCreateEx = HRESULT(WINAPI*)(GUID*, LPVOID*, REFIID, IUnknown*);
+    static TDirectDrawCreateEx s_directDrawCreateEx;
+
 private:
     void ReleaseObjects();
+    void RestoreSurfaces();
+    IDirectDrawSurface7* CreateOffscreenSurface(DWORD width, DWORD height);
+    HRESULT FailStep(const char* call, const char* arguments, HRESULT result);
+    HRESULT Fail(HWND window, HRESULT result, const char* format, ...);
 };
