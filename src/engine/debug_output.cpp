@@ -35,7 +35,12 @@ std::string FormatString(const char* format, ...) {
     TOwnedArray<char> buf;
     va_list args;
     va_start(args, format);
-    FormatInto(buf, format, args);
+    try {
+        FormatInto(buf, format, args);
+    } catch (...) {
+        va_end(args);
+        throw;
+    }
     va_end(args);
     return std::string(buf.data);
 }
@@ -44,7 +49,12 @@ void DebugPrintf(const char* format, ...) {
     TOwnedArray<char> buf;
     va_list args;
     va_start(args, format);
-    FormatInto(buf, format, args);
+    try {
+        FormatInto(buf, format, args);
+    } catch (...) {
+        va_end(args);
+        throw;
+    }
     va_end(args);
     OutputDebugStringA(buf.data);
 }

@@ -10,6 +10,7 @@
 #include "fake_ddraw.h"
 #include "rzDisplay.h"
 #include "support/test_support.h"
+#include "tinted_image.h"
 
 namespace {
 
@@ -19,30 +20,6 @@ using Log = std::vector<std::string>;
 using rztest::Rgb;
 
 const uint32_t kBlack = 0;
-
-// A 24-bit image whose pixel (x, y) has a colour of its own, shifted by `tint`.
-struct Image {
-    int w, h, stride;
-    uint8_t tint;
-    std::vector<uint8_t> bytes;
-    Image(int width, int height, uint8_t t)
-        : w(width), h(height), stride((3 * width + 3) & ~3), tint(t) {
-        bytes.assign(static_cast<size_t>(stride) * h, 0);
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                const uint32_t c = colour(x, y);
-                uint8_t* p = &bytes[static_cast<size_t>(y) * stride + 3 * x];
-                p[0] = c & 0xFF;
-                p[1] = (c >> 8) & 0xFF;
-                p[2] = (c >> 16) & 0xFF;
-            }
-        }
-    }
-    uint32_t colour(int x, int y) const {
-        return Rgb(static_cast<uint8_t>(x * 3 + tint), static_cast<uint8_t>(y * 5 + 2),
-                   static_cast<uint8_t>(tint ^ 0x5A));
-    }
-};
 
 // An engine in full-screen mode on the stand-in, with the picture at (10, 20).
 class FullScreenFrames : public testing::Test {
@@ -57,12 +34,12 @@ protected:
 
     TDDrawContext& dd() { return d_->data()->dd_; }
     TFakeSurface* Surface(IDirectDrawSurface7* s) { return static_cast<TFakeSurface*>(s); }
-    void Show(const Image& img) {
-        rzDispSetImage(d_, const_cast<uint8_t*>(img.bytes.data()), img.w, img.h, 24, img.stride);
+    void Show(const TintedImage& img) {
+        rzDispSetImage(d_, img.pixels(), img.w, img.h, 24, img.stride);
         rzDispUpdate(d_);
     }
     // Whether the surface holds img at (10, 20) and black around it.
-    static void ExpectFrame(const TFakeSurface* s, const Image& img) {
+    static void ExpectFrame(const TFakeSurface* s, const TintedImage& img) {
         EXPECT_EQ(s->Pixel(10, 20), img.colour(0, 0));
         EXPECT_EQ(s->Pixel(25, 20), img.colour(15, 0));
         EXPECT_EQ(s->Pixel(10, 27), img.colour(0, 7));
@@ -83,7 +60,7 @@ protected:
 
 TEST_F(FullScreenFrames, FrameIsDrawnIntoAnOffscreenSurfaceThenBlittedAndFlipped) {
     TDDrawContext::s_offscreenToggle = 0;
-    const Image img(16, 8, 40);
+    const TintedImage img(16, 8, 40);
     Show(img);
 
     EXPECT_EQ(rzDispGetError(d_), 0u);
@@ -101,7 +78,7 @@ TEST_F(FullScreenFrames, FrameIsDrawnIntoAnOffscreenSurfaceThenBlittedAndFlipped
 
 TEST_F(FullScreenFrames, FramesAlternateAndEachSurfaceKeepsItsLastFrame) {
     TDDrawContext::s_offscreenToggle = 0;
-    const Image first(16, 8, 40), second(16, 8, 90), third(16, 8, 150);
+    const TintedImage first(16, 8, 40), second(16, 8, 90), third(16, 8, 150);
     Show(first);
     Show(second);
     EXPECT_EQ(dd().pDDSCurrent_, dd().pDDSOffscreen2_);
@@ -118,7 +95,7 @@ TEST_F(FullScreenFrames, FramesAlternateAndEachSurfaceKeepsItsLastFrame) {
 TEST_F(FullScreenFrames, NullBackgroundBrushLeavesTheBorderUnpainted) {
     rzDispSetBackgroundBrush(d_, nullptr);
     TDDrawContext::s_offscreenToggle = 0;
-    const Image img(16, 8, 40);
+    const TintedImage img(16, 8, 40);
     Show(img);
     const TFakeSurface* s = Surface(dd().pDDSOffscreen1_);
     EXPECT_EQ(s->Pixel(10, 20), img.colour(0, 0));
@@ -133,8 +110,8 @@ TEST_F(FullScreenFrames, AlternationIsSharedByAllEngines) {
     rzDispSetDisplayMode(other, dmDirectDrawFullScreen);
     rzDispSetDisplayRectangle(other, 10, 20, 16, 8);
     TDDrawContext& odd = other->data()->dd_;
-    const Image img(16, 8, 40);
-    rzDispSetImage(other, const_cast<uint8_t*>(img.bytes.data()), img.w, img.h, 24, img.stride);
+    const TintedImage img(16, 8, 40);
+    rzDispSetImage(other, img.pixels(), img.w, img.h, 24, img.stride);
 
     TDDrawContext::s_offscreenToggle = 0;
     Show(img);
@@ -154,7 +131,7 @@ TEST_F(FullScreenFrames, StartUpLeavesTheToggleAlone) {
     rzDispSetDisplayMode(d_, dmDirectDrawFullScreen);
     EXPECT_EQ(dd().pDDSCurrent_, dd().pDDSOffscreen1_);
     EXPECT_EQ(TDDrawContext::s_offscreenToggle, 1);
-    const Image img(16, 8, 40);
+    const TintedImage img(16, 8, 40);
     Show(img);
     EXPECT_EQ(dd().pDDSCurrent_, dd().pDDSOffscreen2_);
     ExpectFrame(Surface(dd().pDDSOffscreen2_), img);
@@ -164,7 +141,7 @@ TEST_F(FullScreenFrames, StartUpLeavesTheToggleAlone) {
 TEST_F(FullScreenFrames, NoSurfaceDeviceContextIsErrorTwoAndStillPresents) {
     TDDrawContext::s_offscreenToggle = 0;
     scenario_.getDCResult = DDERR_SURFACEBUSY;
-    Show(Image(16, 8, 40));
+    Show(TintedImage(16, 8, 40));
     EXPECT_EQ(rzDispGetError(d_), static_cast<uint32_t>(deDrawFailed));
     EXPECT_EQ(scenario_.log, Log({"Restore offscreen1", "GetDC offscreen1", "ReleaseDC offscreen1 null",
                                   "BltFast back <- offscreen1", "Flip primary"}));
@@ -198,7 +175,7 @@ TEST_F(FullScreenFrames, LostSurfacesAreRestoredInOrderAndTheFlipIsStillTried) {
         scenario_.restoreOffscreen1 = c.restoreOffscreen1;
         TDDrawContext::s_offscreenToggle = 0;
         scenario_.log.clear();
-        Show(Image(16, 8, 40));
+        Show(TintedImage(16, 8, 40));
         Log expected = {"Restore offscreen1", "GetDC offscreen1", "ReleaseDC offscreen1",
                         "BltFast back <- offscreen1"};
         expected.insert(expected.end(), c.present.begin(), c.present.end());

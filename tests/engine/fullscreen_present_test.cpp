@@ -8,6 +8,7 @@
 #include "engine/image_display.h"
 #include "rzDisplay.h"
 #include "support/test_support.h"
+#include "tinted_image.h"
 
 namespace {
 
@@ -19,32 +20,8 @@ const uint32_t kBlack = 0;
 
 bool IsTopmost(HWND hwnd) { return (GetWindowLongA(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
 
-// A 24-bit image whose pixel (x, y) has a colour of its own, shifted by `tint`.
-struct Image {
-    int w, h, stride;
-    uint8_t tint;
-    std::vector<uint8_t> bytes;
-    Image(int width, int height, uint8_t t)
-        : w(width), h(height), stride((3 * width + 3) & ~3), tint(t) {
-        bytes.assign(static_cast<size_t>(stride) * h, 0);
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                const uint32_t c = colour(x, y);
-                uint8_t* p = &bytes[static_cast<size_t>(y) * stride + 3 * x];
-                p[0] = c & 0xFF;
-                p[1] = (c >> 8) & 0xFF;
-                p[2] = (c >> 16) & 0xFF;
-            }
-        }
-    }
-    uint32_t colour(int x, int y) const {
-        return Rgb(static_cast<uint8_t>(x * 3 + tint), static_cast<uint8_t>(y * 5 + 2),
-                   static_cast<uint8_t>(tint ^ 0x5A));
-    }
-};
-
 // Whether `p` shows img at (x0, y0) with black around it; with `border` also far away.
-bool ShowsFrame(const Pixels& p, const Image& img, int x0, int y0, bool border) {
+bool ShowsFrame(const Pixels& p, const TintedImage& img, int x0, int y0, bool border) {
     if (p.width < x0 + img.w + 1 || p.height < y0 + img.h + 1) return false;
     const int xs[] = {0, 1, img.w / 2, img.w - 1};
     const int ys[] = {0, img.h / 3, img.h - 1};
@@ -77,8 +54,8 @@ TEST(RealFullScreen, FramesReachTheScreenAndGdiDrawsAgainAfterLeaving) {
 
         // Two frames: they go through both offscreen surfaces.
         for (int frame = 0; frame < 2; ++frame, tint += 70) {
-            const Image img(64, 32, tint);
-            rzDispSetImage(d, const_cast<uint8_t*>(img.bytes.data()), img.w, img.h, 24,
+            const TintedImage img(64, 32, tint);
+            rzDispSetImage(d, img.pixels(), img.w, img.h, 24,
                            img.stride);
             rzDispUpdate(d);
             EXPECT_EQ(rzDispGetError(d), 0u);
@@ -92,8 +69,8 @@ TEST(RealFullScreen, FramesReachTheScreenAndGdiDrawsAgainAfterLeaving) {
         EXPECT_EQ(dd.pDD_, nullptr);
         EXPECT_FALSE(IsTopmost(window.hwnd()));
         rzDispSetDisplayRectangle(d, 0, 0, 64, 32);
-        const Image img(64, 32, tint);
-        rzDispSetImage(d, const_cast<uint8_t*>(img.bytes.data()), img.w, img.h, 24, img.stride);
+        const TintedImage img(64, 32, tint);
+        rzDispSetImage(d, img.pixels(), img.w, img.h, 24, img.stride);
         rzDispUpdate(d);
         EXPECT_EQ(rzDispGetError(d), 0u);
         EXPECT_TRUE(ShowsFrame(rztest::ReadClient(window.hwnd()), img, 0, 0, false));
@@ -117,8 +94,8 @@ TEST(RealFullScreen, DestroyingAnActiveEngineTakesTheWindowOutOfTopmost) {
 TEST(RealFullScreen, WithoutAWindowTheCooperativeLevelFails) {
     rztest::DebugOutputCapture capture;
     TImageDisplay* d = rzDispInit(nullptr);
-    const Image img(16, 8, 0);
-    rzDispSetImage(d, const_cast<uint8_t*>(img.bytes.data()), img.w, img.h, 24, img.stride);
+    const TintedImage img(16, 8, 0);
+    rzDispSetImage(d, img.pixels(), img.w, img.h, 24, img.stride);
     rzDispSetDisplayMode(d, dmDirectDrawFullScreen);
     EXPECT_EQ(capture.Lines(),
               Lines({"rzDisplay(DirectX mode): pDD_->SetCooperativeLevel(( hWnd_, DDSCL_EXCLUSIVE "
