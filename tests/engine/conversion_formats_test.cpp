@@ -178,19 +178,51 @@ TEST(ConversionFormats, Packed12WorkedBytes) {
     EXPECT_EQ(ReadBits(e.d, 2, 1), (std::vector<uint8_t>{33, 101}));  // 0x213, 0x654 >> 4
 }
 
+TEST(ConversionFormats, Packed12FetchRoutinesAddressPairsByIndex) {
+    // Pairs 0x21 0x43 0x65 and 0xA9 0xCB 0xED: pixels 2 and 3 are the second pair.
+    const uint8_t stream[6] = {0x21, 0x43, 0x65, 0xA9, 0xCB, 0xED};
+    EXPECT_EQ(FetchPacked12LowFirst(stream, 0), 0x321);
+    EXPECT_EQ(FetchPacked12LowFirst(stream, 1), 0x654);
+    EXPECT_EQ(FetchPacked12LowFirst(stream, 2), 0xBA9);
+    EXPECT_EQ(FetchPacked12LowFirst(stream, 3), 0xEDC);
+    EXPECT_EQ(FetchPacked12HighFirst(stream, 0), 0x213);
+    EXPECT_EQ(FetchPacked12HighFirst(stream, 1), 0x654);
+    EXPECT_EQ(FetchPacked12HighFirst(stream, 2), 0xA9B);
+    EXPECT_EQ(FetchPacked12HighFirst(stream, 3), 0xEDC);
+}
+
+// Any other fetch routine is called for every pixel, by its index in the stream.
+uint16_t FetchIndexTimesSixteen(const uint8_t*, int32_t i) { return static_cast<uint16_t>(i * 16); }
+
+TEST(ConversionFormats, Packed12WithAnotherFetchRoutine) {
+    const int w = 5, h = 4;
+    std::vector<uint8_t> src(64);
+    Engine e;
+    SetOne(e, src.data(), dfMono12PackedLowFirst, w, h, 12, 0);
+    e.data().UnpackPacked12({w, h}, FetchIndexTimesSixteen);
+    std::vector<uint8_t> want;
+    for (int i = 0; i < w * h; ++i) want.push_back(static_cast<uint8_t>(i));  // (16 i) >> 4
+    EXPECT_EQ(ReadBits(e.d, w, h), want);
+}
+
 TEST(ConversionFormats, Packed12PairAcrossRowsIgnoresPitch) {
-    const int w = 3, h = 2;
-    // Exactly (3wh + 1) / 2 = 9 bytes: nothing beyond them may be read.
-    std::vector<uint8_t> src = RandomBytes(9, 9);
-    for (bool lowFirst : {true, false}) {
-        SCOPED_TRACE(lowFirst);
-        const std::vector<uint16_t> px = DecodePacked12(src, w * h, lowFirst);
-        std::vector<uint8_t> want;
-        for (uint16_t v : px) want.push_back(Sat(v, 4));
-        Engine e;
-        SetOne(e, src.data(), lowFirst ? dfMono12PackedLowFirst : dfMono12PackedHighFirst, w, h,
-               12, 1000);
-        EXPECT_EQ(ReadBits(e.d, w, h), want);
+    const struct {
+        int w, h;
+    } sizes[] = {{3, 2}, {13, 3}, {16, 2}, {9, 5}};
+    for (const auto& size : sizes) {
+        const int w = size.w, h = size.h;
+        // Exactly (3wh + 1) / 2 bytes: 9 for 3 x 2.
+        std::vector<uint8_t> src = RandomBytes((3 * w * h + 1) / 2, 9 + w);
+        for (bool lowFirst : {true, false}) {
+            SCOPED_TRACE(testing::Message() << w << " x " << h << " low first " << lowFirst);
+            const std::vector<uint16_t> px = DecodePacked12(src, w * h, lowFirst);
+            std::vector<uint8_t> want;
+            for (uint16_t v : px) want.push_back(Sat(v, 4));
+            Engine e;
+            SetOne(e, src.data(), lowFirst ? dfMono12PackedLowFirst : dfMono12PackedHighFirst, w,
+                   h, 12, 1000);
+            EXPECT_EQ(ReadBits(e.d, w, h), want);
+        }
     }
 }
 
