@@ -41,9 +41,10 @@ struct TPicture {
 
 TPicture DisplayedPicture(const TImageDisplayData& d) {
     if (d.drawRescaled_) {
-        const int32_t stride = (d.bytesPerPixel_ * d.displayW_ + 3) & ~3;
-        return {d.resizeBuf_, d.displayW_, d.displayH_, stride,
-                d.bitmapX_,   d.bitmapY_,  d.displayW_, d.displayH_};
+        // The size it was made for: the display rectangle may have changed since.
+        const int32_t stride = (d.bytesPerPixel_ * d.resizeDstW_ + 3) & ~3;
+        return {d.resizeBuf_, d.resizeDstW_, d.resizeDstH_, stride,
+                d.bitmapX_,   d.bitmapY_,    d.resizeDstW_, d.resizeDstH_};
     }
     return {d.pDisplayBits_, d.imageW_,  d.imageH_,  d.dibStride_,
             d.bitmapX_,      d.bitmapY_, d.bitmapW_, d.bitmapH_};
