@@ -11,12 +11,11 @@
 namespace {
 
 using rztest::PumpUntil;
-using rztest::Rgb;
 using wintest::LiveCount;
 using wintest::TSolidImage;
 
-const uint32_t kRed = Rgb(0xC0, 0x20, 0x20);
-const uint32_t kBlue = Rgb(0x30, 0x40, 0xD0);
+using wintest::kBlue;
+using wintest::kRed;
 
 void CountingHandler(TDisplayWindow* w, uint32_t message, uint64_t wParam, uint64_t lParam) {
     DefaultDisplayWindowHandler(w, message, wParam, lParam);

@@ -11,7 +11,6 @@
 namespace {
 
 using rztest::PumpUntil;
-using rztest::Rgb;
 using rztest::SysColor;
 using wintest::IsLive;
 using wintest::PixelAt;
@@ -22,10 +21,10 @@ using wintest::TSolidImage;
 using wintest::WaitGone;
 using wintest::WaitPixel;
 
-const uint32_t kRed = Rgb(0xC0, 0x20, 0x20);
-const uint32_t kGreen = Rgb(0x20, 0xB0, 0x40);
-const uint32_t kBlue = Rgb(0x30, 0x40, 0xD0);
-const uint32_t kYellow = Rgb(0xE0, 0xD0, 0x10);
+using wintest::kBlue;
+using wintest::kGreen;
+using wintest::kRed;
+using wintest::kYellow;
 
 // A record shown with the recording handler; destroyed, and waited for, at the end.
 class ShownWindow : public testing::Test {
@@ -125,6 +124,8 @@ TEST_F(ShownWindow, SecondShowPostsOneRedrawAndStartsNoThread) {
     rzDispWindowShow(w_);
     ASSERT_TRUE(Sync(hwnd_));
     EXPECT_EQ(Recorder().Count(WM_APP), 1);
+    // That redraw found no image to draw: the engine's error.
+    EXPECT_EQ(rzDispGetError(d_), 1u);
     EXPECT_EQ(w_->hThread_, thread);
     EXPECT_EQ(rzDispWindowGetWindowHandle(w_), hwnd_);
 }

@@ -99,6 +99,11 @@ inline bool Sync(HWND hwnd, int timeoutMs = 5000) {
     return rztest::PumpUntil([&] { return Recorder().Count(kMarker) > before; }, timeoutMs);
 }
 
+const uint32_t kRed = rztest::Rgb(0xC0, 0x20, 0x20);
+const uint32_t kGreen = rztest::Rgb(0x20, 0xB0, 0x40);
+const uint32_t kBlue = rztest::Rgb(0x30, 0x40, 0xD0);
+const uint32_t kYellow = rztest::Rgb(0xE0, 0xD0, 0x10);
+
 // A 24-bit bitmap-row image of one colour (0x00RRGGBB).
 struct TSolidImage {
     int w, h, stride;
