@@ -5,6 +5,12 @@
 #include <cstddef>
 #include <cstring>
 
+// SSE2 is part of every x86-64 processor, so it needs no dispatch.
+#if defined(__x86_64__) || defined(_M_X64)
+#include <emmintrin.h>
+#define RZ_UNPACK_SSE2 1
+#endif
+
 #include "engine/display_data.h"
 
 namespace {
@@ -54,6 +60,8 @@ struct TPacked12Job {
     kit::Size size;
     const uint8_t* evenTable;  // by bits 0-11 of a pair
     const uint8_t* oddTable;   // by bits 12-23, and by pixel value for other fetch routines
+    int32_t shift;             // the applied shift the tables were made with
+    bool highFirst;
 };
 
 // One row, pair by pair. A row may start with the odd member of a pair and end with an
@@ -68,17 +76,31 @@ void UnpackPacked12Row(const TPacked12Job& job, int32_t first, uint8_t* row) {
         row[x++] = to[(b[1] >> 4) | (b[2] << 4)];
         b += 3;
     }
-    // Four pixels from one 8-byte load while a fifth pixel of the row owns the two bytes
-    // beyond their six.
-    for (; x + 5 <= w; x += 4, b += 6) {
-        uint64_t q;
-        std::memcpy(&q, b, sizeof q);
-        const uint32_t lo = static_cast<uint32_t>(q), hi = static_cast<uint32_t>(q >> 24);
-        const uint32_t out = te[lo & 0xFFF] | (to[(lo >> 12) & 0xFFF] << 8) |
-                             (te[hi & 0xFFF] << 16) |
-                             (static_cast<uint32_t>(to[(hi >> 12) & 0xFFF]) << 24);
-        std::memcpy(row + x, &out, sizeof out);
+#if defined(RZ_UNPACK_SSE2)
+    // Eight pixels from one 16-byte load while pixel x + 10 of the row owns the four bytes
+    // beyond their twelve.
+    const __m128i shift = _mm_cvtsi32_si128(job.shift);
+    const __m128i m12 = _mm_set1_epi32(0xFFF);
+    const bool highFirst = job.highFirst;
+    for (; x + 11 <= w; x += 8, b += 12) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+        // Pair k (bytes 3k to 3k + 2) into 32-bit lane k.
+        const __m128i pairs01 = _mm_unpacklo_epi32(v, _mm_srli_si128(v, 3));
+        const __m128i pairs23 = _mm_unpacklo_epi32(_mm_srli_si128(v, 6), _mm_srli_si128(v, 9));
+        const __m128i pairs = _mm_unpacklo_epi64(pairs01, pairs23);
+        __m128i even = _mm_and_si128(pairs, m12);
+        if (highFirst) {
+            even = _mm_or_si128(_mm_slli_epi32(_mm_and_si128(pairs, _mm_set1_epi32(0xFF)), 4),
+                                _mm_and_si128(_mm_srli_epi32(pairs, 8), _mm_set1_epi32(0xF)));
+        }
+        const __m128i odd = _mm_and_si128(_mm_srli_epi32(pairs, 12), m12);
+        const __m128i even16 = _mm_packs_epi32(_mm_srl_epi32(even, shift), even);
+        const __m128i odd16 = _mm_packs_epi32(_mm_srl_epi32(odd, shift), odd);
+        // Shifted samples stay below 4096, so the signed packs keep them; packus saturates.
+        const __m128i px = _mm_unpacklo_epi16(even16, odd16);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(row + x), _mm_packus_epi16(px, px));
     }
+#endif
     for (; x + 1 < w; x += 2, b += 3) {
         row[x] = te[b[0] | ((b[1] & 0x0F) << 8)];
         row[x + 1] = to[(b[1] >> 4) | (b[2] << 4)];
@@ -116,43 +138,30 @@ struct TShift48Job {
     int32_t order[3];
 };
 
-// Identity order: the row is 3w samples in a line, a loop the compiler vectorises.
-void Shift48To24RowInOrder(const uint8_t* src, uint8_t* dst, int32_t samples, int32_t shift) {
-    for (int32_t i = 0; i < samples; ++i) {
-        uint16_t v;
-        std::memcpy(&v, src + 2 * i, sizeof v);  // the caller's rows need not be word-aligned
-        dst[i] = ShiftSaturate(v, shift);
-    }
-}
-
+// Each row is first taken in source order, 3w samples in a line (a loop the compiler
+// vectorises), then, for another order, reordered in place while it is still in cache.
 void Shift48To24Rows(const TShift48Job& job) {
     const int32_t w = job.size.width;
     const int h = job.size.height;
-    const int32_t o0 = job.order[0], o1 = job.order[1], o2 = job.order[2];
-    const bool inOrder = o0 == 0 && o1 == 1 && o2 == 2;
-    const bool firstTwoSwapped = o0 == 1 && o1 == 0 && o2 == 2;
+    const int32_t samples = 3 * w;
+    const kit::Size row = {w, 1};
+    const int* order = job.order;
+    const bool inOrder = order[0] == 0 && order[1] == 1 && order[2] == 2;
+    // Locals, not fields: byte stores may alias the job, which would stop vectorising.
+    const int32_t shift = job.shift;
+    const uint8_t* const srcBase = job.src;
+    uint8_t* const dstBase = job.dst;
+    const int32_t srcPitch = job.srcPitch, dstStep = job.dstStep;
 #pragma omp parallel for schedule(static)
     for (int y = 0; y < h; ++y) {
-        const uint8_t* src = job.src + static_cast<ptrdiff_t>(y) * job.srcPitch;
-        uint8_t* dst = job.dst + static_cast<ptrdiff_t>(y) * job.dstStep;
-        if (inOrder || firstTwoSwapped) {
-            Shift48To24RowInOrder(src, dst, 3 * w, job.shift);
-            if (firstTwoSwapped) {
-                for (int32_t x = 0; x < w; ++x) {
-                    const uint8_t first = dst[3 * x];
-                    dst[3 * x] = dst[3 * x + 1];
-                    dst[3 * x + 1] = first;
-                }
-            }
-        } else {
-            for (int32_t x = 0; x < w; ++x, src += 6, dst += 3) {
-                uint16_t s[3];
-                std::memcpy(s, src, sizeof s);
-                dst[0] = ShiftSaturate(s[o0], job.shift);
-                dst[1] = ShiftSaturate(s[o1], job.shift);
-                dst[2] = ShiftSaturate(s[o2], job.shift);
-            }
+        const uint8_t* src = srcBase + static_cast<ptrdiff_t>(y) * srcPitch;
+        uint8_t* dst = dstBase + static_cast<ptrdiff_t>(y) * dstStep;
+        for (int32_t i = 0; i < samples; ++i) {
+            uint16_t v;
+            std::memcpy(&v, src + 2 * i, sizeof v);  // the caller's rows need not be aligned
+            dst[i] = ShiftSaturate(v, shift);
         }
+        if (!inOrder) kit::SwapChannels8uC3IR(dst, 3 * w, row, order);
     }
 }
 
@@ -188,7 +197,9 @@ void TImageDisplayData::UnpackPacked12(kit::Size size, TFetchPacked12 fetch) {
                               dibStride_,
                               size,
                               evenTable,
-                              byValue.byte};
+                              byValue.byte,
+                              appliedShift_,
+                              fetch == FetchPacked12HighFirst};
     UnpackPacked12Rows(job, fetch);
     pDisplayBits_ = convBuf_;
 }
@@ -206,7 +217,32 @@ void Unpack30BitRgbRows(const TImageDisplayData& d, int32_t shift, kit::Size siz
     for (int y = 0; y < h; ++y) {
         const uint8_t* src = plane + static_cast<ptrdiff_t>(y) * pitch;
         uint8_t* dst = out + static_cast<ptrdiff_t>(y) * stride;
-        for (int32_t x = 0; x < w; ++x, src += 4, dst += 3) {
+        int32_t x = 0;
+#if defined(RZ_UNPACK_SSE2)
+        // Four words at a time; the saturating packs do the clamp at 255.
+        const __m128i count = _mm_cvtsi32_si128(shift);
+        const __m128i m10 = _mm_set1_epi32(0x3FF);
+        for (; x + 4 <= w; x += 4, src += 16, dst += 12) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+            const __m128i b = _mm_srl_epi32(_mm_and_si128(_mm_srli_epi32(v, 20), m10), count);
+            const __m128i g = _mm_srl_epi32(_mm_and_si128(_mm_srli_epi32(v, 10), m10), count);
+            const __m128i r = _mm_srl_epi32(_mm_and_si128(v, m10), count);
+            const __m128i bg = _mm_packus_epi16(_mm_packs_epi32(b, g), _mm_setzero_si128());
+            const __m128i r0 = _mm_packus_epi16(_mm_packs_epi32(r, r), _mm_setzero_si128());
+            // bg: B0..B3 G0..G3; r0: R0..R3. Lanes of B, G, R, 0 per pixel.
+            const __m128i bgPairs = _mm_unpacklo_epi8(bg, _mm_srli_si128(bg, 4));
+            const __m128i rZero = _mm_unpacklo_epi8(r0, _mm_setzero_si128());
+            const __m128i px = _mm_unpacklo_epi16(bgPairs, rZero);
+            // Drop every fourth byte: two pixels of 3 bytes from each 64-bit half.
+            const uint64_t q0 = static_cast<uint64_t>(_mm_cvtsi128_si64(px));
+            const uint64_t q1 = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_srli_si128(px, 8)));
+            const uint64_t out0 = (q0 & 0xFFFFFF) | ((q0 >> 32) << 24);
+            const uint64_t out1 = (q1 & 0xFFFFFF) | ((q1 >> 32) << 24);
+            std::memcpy(dst, &out0, 6);
+            std::memcpy(dst + 6, &out1, 6);
+        }
+#endif
+        for (; x < w; ++x, src += 4, dst += 3) {
             uint32_t word;
             std::memcpy(&word, src, sizeof word);  // the caller's rows need not be aligned
             dst[0] = t[(word >> 20) & 0x3FF];

@@ -139,20 +139,27 @@ TEST(ConversionFormats, Rgb101010Word) {
     }
 }
 
-TEST(ConversionFormats, Rgb101010RandomWordsOddWidth) {
-    const int w = 7, h = 5, pitch = 4 * w + 4;
-    std::vector<uint8_t> src = RandomBytes(pitch * h, 8);
-    Engine e;
-    SetOne(e, src.data(), dfRgb101010, w, h, 30, pitch);
-    std::vector<uint8_t> want;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint32_t v;
-            std::memcpy(&v, &src[y * pitch + 4 * x], 4);
-            want.insert(want.end(), {Sat((v >> 20) & 0x3FF, 2), Sat((v >> 10) & 0x3FF, 2),
-                                     Sat(v & 0x3FF, 2)});
+TEST(ConversionFormats, Rgb101010RandomWordsAtEveryAppliedShift) {
+    for (int w : {7, 13}) {
+        for (int shift : {0, 1, 2}) {
+            SCOPED_TRACE(testing::Message() << "w " << w << " shift " << shift);
+            const int h = 5, pitch = 4 * w + 4, applied = 2 - shift;
+            std::vector<uint8_t> src = RandomBytes(pitch * h, 8 + w);
+            Engine e;
+            rzDispSetShift(e.d, shift);
+            SetOne(e, src.data(), dfRgb101010, w, h, 30, pitch);
+            std::vector<uint8_t> want;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    uint32_t v;
+                    std::memcpy(&v, &src[y * pitch + 4 * x], 4);
+                    want.insert(want.end(), {Sat((v >> 20) & 0x3FF, applied),
+                                             Sat((v >> 10) & 0x3FF, applied),
+                                             Sat(v & 0x3FF, applied)});
+                }
+            EXPECT_EQ(ReadBits(e.d, 3 * w, h), want);
         }
-    EXPECT_EQ(ReadBits(e.d, 3 * w, h), want);
+    }
 }
 
 // Decodes a packed 12-bit stream pair by pair, then lays the pixels out in rows.
@@ -226,21 +233,31 @@ TEST(ConversionFormats, Packed12PairAcrossRowsIgnoresPitch) {
     }
 }
 
-TEST(ConversionFormats, Packed12OddPixelCountReadsNoByteBeyondStream) {
-    const int w = 5, h = 3;                    // 15 pixels: the last pair is half full
-    const size_t bytes = (3 * w * h + 1) / 2;  // 23
-    convtest::GuardedBytes stream(bytes);
-    ASSERT_TRUE(stream.ok());
-    std::vector<uint8_t> src = RandomBytes(bytes + 1, 10);
-    std::memcpy(stream.data(), src.data(), bytes);
-    const std::vector<uint16_t> px = DecodePacked12(src, w * h, true);
-    std::vector<uint8_t> want;
-    for (uint16_t v : px) want.push_back(Sat(v, 0));
-    Engine e;
-    rzDispSetShift(e.d, 6);  // 12-bit samples at shift 4 and above: no shift, saturated
-    SetOne(e, stream.data(), dfMono12PackedLowFirst, w, h, 12, w);
-    EXPECT_EQ(ReadBits(e.d, w, h), want);
-    EXPECT_EQ(rzDispGetAppliedShift(e.d), 0);
+TEST(ConversionFormats, Packed12ReadsNoByteBeyondStream) {
+    const struct {
+        int w, h;
+    } sizes[] = {{5, 3}, {11, 1}, {21, 3}, {64, 2}};
+    for (const auto& size : sizes) {
+        for (bool lowFirst : {true, false}) {
+            const int w = size.w, h = size.h;
+            SCOPED_TRACE(testing::Message() << w << " x " << h << " low first " << lowFirst);
+            // An odd pixel count leaves the last pair half full: 23 bytes for 5 x 3.
+            const size_t bytes = (3 * w * h + 1) / 2;
+            convtest::GuardedBytes stream(bytes);
+            ASSERT_TRUE(stream.ok());
+            std::vector<uint8_t> src = RandomBytes(bytes + 1, 10 + w);
+            std::memcpy(stream.data(), src.data(), bytes);
+            const std::vector<uint16_t> px = DecodePacked12(src, w * h, lowFirst);
+            std::vector<uint8_t> want;
+            for (uint16_t v : px) want.push_back(Sat(v, 0));
+            Engine e;
+            rzDispSetShift(e.d, 6);  // 12-bit samples at shift 4 and above: unshifted, saturated
+            SetOne(e, stream.data(), lowFirst ? dfMono12PackedLowFirst : dfMono12PackedHighFirst,
+                   w, h, 12, w);
+            EXPECT_EQ(ReadBits(e.d, w, h), want);
+            EXPECT_EQ(rzDispGetAppliedShift(e.d), 0);
+        }
+    }
 }
 
 // Packed 4:2:2 rows: pair k of a row has Y0, Y1 at yIndex[0], yIndex[1] and U, V at uIndex,
