@@ -3,7 +3,7 @@
 //
 //   window_demo.exe                     cycles through the images until the window is closed
 //   window_demo.exe --screenshot FILE   draws each image once and writes the client area
-//                                       of each, side by side, to FILE (.bmp); then exits
+//                                       of each, side by side, to FILE (.png or .bmp); then exits
 #include <windows.h>
 
 #include <atomic>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "rzDisplay.h"
+#include "screenshot.h"
 
 namespace {
 
@@ -97,48 +98,6 @@ void RedrawAndWait(TDisplayWindow* window) {
     for (int i = 0; i < 200 && g_redraws < before + 2; ++i) Sleep(10);
 }
 
-// Client-area pixels as top-down B,G,R,X.
-std::vector<uint8_t> ReadClient(HWND hwnd, int w, int h) {
-    BITMAPINFO bmi = {};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = w;
-    bmi.bmiHeader.biHeight = -h;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HDC wdc = GetDC(hwnd);
-    HDC mdc = CreateCompatibleDC(wdc);
-    HBITMAP dib = CreateDIBSection(wdc, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(mdc, dib);
-    BitBlt(mdc, 0, 0, w, h, wdc, 0, 0, SRCCOPY);
-    GdiFlush();
-    std::vector<uint8_t> out(static_cast<const uint8_t*>(bits),
-                             static_cast<const uint8_t*>(bits) + static_cast<size_t>(w) * h * 4);
-    SelectObject(mdc, old);
-    DeleteObject(dib);
-    DeleteDC(mdc);
-    ReleaseDC(hwnd, wdc);
-    return out;
-}
-
-bool WriteBmp(const wchar_t* path, const std::vector<uint8_t>& bgrx, int w, int h) {
-    BITMAPFILEHEADER fh = {};
-    BITMAPINFOHEADER ih = {};
-    ih.biSize = sizeof(ih);
-    ih.biWidth = w;
-    ih.biHeight = -h;
-    ih.biPlanes = 1;
-    ih.biBitCount = 32;
-    fh.bfType = 0x4D42;
-    fh.bfOffBits = sizeof(fh) + sizeof(ih);
-    fh.bfSize = static_cast<DWORD>(fh.bfOffBits + bgrx.size());
-    FILE* f = _wfopen(path, L"wb");
-    if (!f) return false;
-    bool ok = fwrite(&fh, sizeof(fh), 1, f) == 1 && fwrite(&ih, sizeof(ih), 1, f) == 1 &&
-              fwrite(bgrx.data(), 1, bgrx.size(), f) == bgrx.size();
-    return fclose(f) == 0 && ok;
-}
-
 // Gives the window a client area of the image's size; its WM_SIZE sets the display
 // rectangle to it.
 void FitWindowToImage(HWND hwnd) {
@@ -181,14 +140,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         for (int i = 0; i < count; ++i) {
             HandIn(display, images[i]);
             RedrawAndWait(window);
-            const std::vector<uint8_t> shot = ReadClient(hwnd, kImageW, kImageH);
+            const std::vector<uint8_t> shot = demo::ReadClient(hwnd, kImageW, kImageH);
             for (int y = 0; y < kImageH; ++y) {
                 std::memcpy(&strip[(static_cast<size_t>(y) * kImageW * count + i * kImageW) * 4],
                             &shot[static_cast<size_t>(y) * kImageW * 4], kImageW * 4);
             }
             if (rzDispGetError(display) != deNone) result = 3;
         }
-        if (!WriteBmp(screenshot, strip, kImageW * count, kImageH)) result = 2;
+        if (!demo::WriteImageFile(screenshot, strip, kImageW * count, kImageH)) result = 2;
         rzDispWindowDestroy(window);
     } else {
         // Redrawn ten times a second; the handler moves to the next image every two.
