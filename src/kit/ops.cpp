@@ -150,7 +150,7 @@ int Yuv422ToRgb8uP3C3R(const uint8_t* const planes[3], const int steps[3], uint8
     if (!planes || !steps || !planes[0] || !planes[1] || !planes[2]) return kStatusNullPtr;
     const int status = Check(planes[0], steps[0], 1, dst, dstStep, 3, size);
     if (status != kStatusOk) return status;
-    const int chromaWidth = size.width / 2 + size.width % 2;
+    const int chromaWidth = size.width / 2;
     if (steps[1] < chromaWidth || steps[2] < chromaWidth) return kStatusBadStep;
     const auto fn = Rows().yuv422PToRgb;
     for (int y = 0; y < size.height; ++y)

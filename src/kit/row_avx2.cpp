@@ -200,6 +200,7 @@ void Yuv422PToRgb_AVX2(const uint8_t* yp, const uint8_t* up, const uint8_t* vp, 
         const __m256i v[2] = {WidenHigh(_mm_unpacklo_epi8(v8, v8)), WidenHigh(_mm_unpackhi_epi8(v8, v8))};
         Yuv32(y, u, v, dst + 3 * x);
     }
+    if (x > 0) x -= 2;  // an odd last pixel sees the pair before it, as in the C row
     Yuv422PToRgb_C(yp + x, up + x / 2, vp + x / 2, dst + 3 * x, width - x);
 }
 

@@ -77,10 +77,16 @@ void Yuyv422ToRgb_C(const uint8_t* src, uint8_t* dst, int width) {
     if (x < width) YuvPixel(src[0], src[1], x > 0 ? src[-1] : 128, dst);
 }
 
-// Chroma rows hold (width + 1) / 2 samples; an odd last pixel has a U, V pair of its own.
+// Chroma rows hold width / 2 samples, as a chroma step of half the luma step allows; an odd
+// last pixel borrows the pair before it, or takes neutral chroma when the row is one pixel.
 void Yuv422PToRgb_C(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst,
                     int width) {
-    for (int x = 0; x < width; ++x, dst += 3) YuvPixel(y[x], u[x >> 1], v[x >> 1], dst);
+    int x = 0;
+    for (; x + 1 < width; x += 2, dst += 6) {
+        YuvPixel(y[x], u[x >> 1], v[x >> 1], dst);
+        YuvPixel(y[x + 1], u[x >> 1], v[x >> 1], dst + 3);
+    }
+    if (x < width) YuvPixel(y[x], x > 0 ? u[(x >> 1) - 1] : 128, x > 0 ? v[(x >> 1) - 1] : 128, dst);
 }
 
 namespace {

@@ -243,6 +243,7 @@ void Yuv422PToRgb_SSSE3(const uint8_t* yp, const uint8_t* up, const uint8_t* vp,
         WidenHigh(_mm_unpacklo_epi8(v8, v8), v);
         Yuv16(y, u, v, dst + 3 * x);
     }
+    if (x > 0) x -= 2;  // an odd last pixel sees the pair before it, as in the C row
     Yuv422PToRgb_C(yp + x, up + x / 2, vp + x / 2, dst + 3 * x, width - x);
 }
 

@@ -2,6 +2,7 @@
 // path against the definitions, every SIMD path against the reference, and bad input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <vector>
@@ -75,7 +76,7 @@ std::vector<OpCase> Cases() {
          [](std::vector<Image>& s, Image& d, kit::Size z) {
              kit::Yuv422ToRgb8uC2C3R(s[0].data(), s[0].step, d.data(), d.step, z);
          }},
-        {"Yuv422ToRgb8uP3C3R", 3, [](int w, int plane) { return plane == 0 ? w : (w + 1) / 2; }, 3, 1, false,
+        {"Yuv422ToRgb8uP3C3R", 3, [](int w, int plane) { return plane == 0 ? w : std::max(1, w / 2); }, 3, 1, false,
          [](std::vector<Image>& s, Image& d, kit::Size z) {
              const uint8_t* planes[3] = {s[0].data(), s[1].data(), s[2].data()};
              const int steps[3] = {s[0].step, s[1].step, s[2].step};
@@ -289,7 +290,7 @@ TEST(KitOps, BadInputFailsAndWritesNothing) {
     const uint8_t* twoPlanes[3] = {src.data(), src.data(), nullptr};
     EXPECT_NE(kit::Copy8uP3C3R(twoPlanes, 8, dst.data(), 24, {w, h}), kit::kStatusOk);
     EXPECT_NE(kit::Copy8uP3C3R(nullptr, 8, dst.data(), 24, {w, h}), kit::kStatusOk);
-    const int shortChroma[3] = {9, 9, 4};  // width 9 needs 5 chroma samples per row
+    const int shortChroma[3] = {9, 4, 3};  // width 9 needs 4 chroma samples per row
     const uint8_t* yuv[3] = {src.data(), src.data(), src.data()};
     EXPECT_NE(kit::Yuv422ToRgb8uP3C3R(yuv, shortChroma, dst.data(), 27, {9, h}), kit::kStatusOk);
     EXPECT_NE(kit::Yuv422ToRgb8uP3C3R(yuv, nullptr, dst.data(), 27, {9, h}), kit::kStatusOk);

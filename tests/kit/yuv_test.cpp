@@ -107,8 +107,9 @@ TEST(KitYuv, Planar422AllTriples) {
     }
 }
 
-// One U, V pair serves two pixels; an odd last pixel of a packed row borrows V from the pair
-// before it (a neutral V in a one-pixel row); in a planar row it has its own chroma sample.
+// One U, V pair serves two pixels. An odd last pixel of a packed row has its own U and
+// borrows V from the pair before it; in a planar row (width / 2 chroma samples) it borrows
+// both. A one-pixel row takes neutral chroma for what it lacks.
 TEST(KitYuv, ChromaPairsAndOddLastPixel) {
     kittest::PathGuard guard;
     ASSERT_EQ(kit::SelectCodePath(kit::CodePath::kScalar), kit::kStatusOk);
@@ -127,12 +128,16 @@ TEST(KitYuv, ChromaPairsAndOddLastPixel) {
     ASSERT_EQ(kit::Yuv422ToRgb8uC2C3R(packed, 2, out.data(), 3, {1, 1}), kit::kStatusOk);
     EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 3), rgbOf(10, 20, 128));
 
-    const uint8_t y[] = {10, 30, 50}, u[] = {20, 60}, v[] = {40, 80};
+    const uint8_t y[] = {10, 30, 50}, u[] = {20}, v[] = {40};
     const uint8_t* planes[3] = {y, u, v};
-    const int steps[3] = {3, 2, 2};
+    const int steps[3] = {3, 1, 1};
     ASSERT_EQ(kit::Yuv422ToRgb8uP3C3R(planes, steps, out.data(), 9, {3, 1}), kit::kStatusOk);
+    EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 3), rgbOf(10, 20, 40));
     EXPECT_EQ(std::vector<uint8_t>(out.begin() + 3, out.begin() + 6), rgbOf(30, 20, 40));
-    EXPECT_EQ(std::vector<uint8_t>(out.begin() + 6, out.end()), rgbOf(50, 60, 80));
+    EXPECT_EQ(std::vector<uint8_t>(out.begin() + 6, out.end()), rgbOf(50, 20, 40));
+    const int oneStep[3] = {1, 0, 0};
+    ASSERT_EQ(kit::Yuv422ToRgb8uP3C3R(planes, oneStep, out.data(), 3, {1, 1}), kit::kStatusOk);
+    EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 3), rgbOf(10, 128, 128));
 }
 
 }  // namespace
