@@ -191,11 +191,18 @@ TEST(KitResize, EverySimdPathMatchesTheReference) {
     kittest::PathGuard guard;
     const auto paths = kittest::SimdPaths();
     std::mt19937 rng(9);
-    for (int i = 0; i < 60; ++i) {
+    // Random small geometries, then large rows up and down.
+    const int large[][4] = {{1500, 3, 2311, 5}, {2311, 5, 1500, 3}, {4097, 2, 4096, 3}};
+    for (int i = 0; i < 60 + 27; ++i) {
         const int ch = kChannels[i % 3];
-        const int sw = 1 + rng() % 90, sh = 1 + rng() % 20;
-        const int dw = 1 + rng() % 130, dh = 1 + rng() % 20;
-        const Call base{ch, kInters[(i / 3) % 3], {sw, sh}, {0, 0, sw, sh}, {0, 0, dw, dh},
+        const int inter = kInters[(i / 3) % 3];
+        int sw = 1 + rng() % 90, sh = 1 + rng() % 20;
+        int dw = 1 + rng() % 130, dh = 1 + rng() % 20;
+        if (i >= 60) {
+            const auto& g = large[(i - 60) / 9];
+            sw = g[0], sh = g[1], dw = g[2], dh = g[3];
+        }
+        const Call base{ch, inter, {sw, sh}, {0, 0, sw, sh}, {0, 0, dw, dh},
                         double(dw) / sw, double(dh) / sh, 0, 0, dw, dh};
         ASSERT_EQ(kit::SelectCodePath(kit::CodePath::kScalar), kit::kStatusOk);
         std::mt19937 same(i);
