@@ -62,7 +62,7 @@ bool CanRun(CodePath path) {
     return false;
 }
 
-RowFunctions MakeTable(CodePath path) {
+constexpr RowFunctions MakeTable(CodePath path) {
     RowFunctions t{row::SwapChannels3_C, row::SwapChannels4_C, row::RShift16_C,
                    row::Convert16u8u_C, row::PlanesToPacked3_C, row::Yuv444ToRgb_C,
                    row::Yuyv422ToRgb_C, row::Yuv422PToRgb_C, row::ResizeHoriz_C,
@@ -81,7 +81,7 @@ RowFunctions MakeTable(CodePath path) {
         t.yuv444ToRgb = row::Yuv444ToRgb_SSSE3;
         t.yuyv422ToRgb = row::Yuyv422ToRgb_SSSE3;
         t.yuv422PToRgb = row::Yuv422PToRgb_SSSE3;
-        t.resizeHoriz = row::ResizeHoriz_SSSE3;  // also the AVX2 path's
+        t.resizeHoriz = row::ResizeHoriz_SSSE3;  // also the AVX2 path's: wider gave no gain
     }
     if (path >= CodePath::kAvx2) {
         t.swapChannels3 = row::SwapChannels3_AVX2;
@@ -98,7 +98,8 @@ RowFunctions MakeTable(CodePath path) {
     return t;
 }
 
-const RowFunctions kTables[] = {MakeTable(CodePath::kScalar), MakeTable(CodePath::kSse2),
+// Constant-initialised, so operations work even from other files' static initialisers.
+constexpr RowFunctions kTables[] = {MakeTable(CodePath::kScalar), MakeTable(CodePath::kSse2),
                                 MakeTable(CodePath::kSsse3), MakeTable(CodePath::kAvx2)};
 
 std::atomic<int> g_path{-1};
