@@ -175,14 +175,16 @@ void Yuyv422ToRgb_AVX2(const uint8_t* src, uint8_t* dst, int width) {
     const __m256i lowBytes = _mm256_set1_epi16(0x00FF);
     int x = 0;
     for (; x + 32 <= width; x += 32) {
-        __m256i y[2], u[2], v[2];
-        for (int h = 0; h < 2; ++h) {
-            const __m256i in = Load(src + 2 * x + 32 * h);
-            y[h] = _mm256_and_si256(in, lowBytes);
-            u[h] = _mm256_shuffle_epi8(in, M(kChromaU));
-            v[h] = _mm256_shuffle_epi8(in, M(kChromaV));
-        }
-        Yuv32(y, u, v, dst + 3 * x);
+        // Pixels 0-7 and 16-23 in one register, 8-15 and 24-31 in the other: the in-lane pack
+        // of the results then gives pixels 0-15 and 16-31 per lane, as StorePacked3 wants.
+        const __m256i a = Load(src + 2 * x), b = Load(src + 2 * x + 32);
+        const __m256i in[2] = {_mm256_permute2x128_si256(a, b, 0x20), _mm256_permute2x128_si256(a, b, 0x31)};
+        __m256i r[2], g[2], bl[2];
+        for (int h = 0; h < 2; ++h)
+            Yuv16(_mm256_and_si256(in[h], lowBytes), _mm256_shuffle_epi8(in[h], M(kChromaU)),
+                  _mm256_shuffle_epi8(in[h], M(kChromaV)), &r[h], &g[h], &bl[h]);
+        StorePacked3(dst + 3 * x, _mm256_packus_epi16(r[0], r[1]), _mm256_packus_epi16(g[0], g[1]),
+                     _mm256_packus_epi16(bl[0], bl[1]));
     }
     // Back up one pair so that an odd last pixel sees the pair before it, as in the C row.
     if (x > 0) x -= 2;
