@@ -29,6 +29,7 @@ bool PitchHoldsRows(const TImageDisplayData& d) {
             return true;  // one continuous stream, no rows
         case 1:
         case 7:
+        case 14:  // the chroma rows of 14, half a pitch apart, then hold their w / 2 samples
             rowBytes = w;
             break;
         case 4:
@@ -52,9 +53,6 @@ bool PitchHoldsRows(const TImageDisplayData& d) {
         case 12:
             rowBytes = wideSamples ? 6 * w : 3 * w;
             break;
-        case 14:
-            // The chroma rows, half a pitch apart, hold one sample per started pair.
-            return pitch >= w && pitch / 2 >= (w + 1) / 2;
         default:
             return true;
     }

@@ -67,7 +67,7 @@ struct PitchCase {
 const PitchCase kRowFormats[] = {
     {dfDib, 24, 5, 15},          {dfPlanar3x8, 8, 5, 5},       {dfMono, 8, 5, 5},
     {dfMono, 16, 5, 10},         {dfYuv422Yuyv, 16, 5, 10},    {dfYuv422Yuyv, 20, 5, 20},
-    {dfYuv422Planar, 8, 6, 6},   {dfBgr3x16, 48, 5, 30},       {dfYuv422Uyvy, 16, 5, 10},
+    {dfYuv422Planar, 8, 5, 5},   {dfBgr3x16, 48, 5, 30},       {dfYuv422Uyvy, 16, 5, 10},
     {dfYuv422Uyvy, 20, 5, 20},   {dfRgb24, 24, 5, 15},         {dfYuv444Uyv, 24, 5, 15},
     {dfYuv444Uyv, 30, 5, 30},    {dfYuv444Yuv, 24, 5, 15},     {dfYuv444Yuv, 48, 5, 30},
     {dfRgb101010, 30, 5, 20},
@@ -89,13 +89,12 @@ TEST(ConversionBadInput, PitchShorterThanARowIsRefused) {
             EXPECT_EQ(rzDispGetError(e.d), 0u);
         }
     }
-    // Planar 4:2:2 at an odd width: half an odd pitch does not hold the chroma of a row.
+    // Planar 4:2:2 at an odd width and pitch: half the pitch holds a chroma row's w / 2
+    // samples, so the image converts.
     Engine e;
     void* p = pixels.data();
     void* planes[3] = {p, p, p};
     rzDispSetImageEx(e.d, planes, 3, dfYuv422Planar, 5, 4, 8, 5);
-    EXPECT_EQ(Bits(e), nullptr);
-    rzDispSetImageEx(e.d, planes, 3, dfYuv422Planar, 5, 4, 8, 6);
     EXPECT_NE(Bits(e), nullptr);
 }
 
@@ -108,8 +107,8 @@ TEST(ConversionBadInput, LastRowEndsAtTheEndOfTheCallersMemory) {
                                             << " pad " << pad);
             const int pitch = c.rowBytes + pad;
             const size_t bytes = static_cast<size_t>(pitch) * (h - 1) + c.rowBytes;
-            // Chroma planes of format 4: rows half a pitch apart, half a row long.
-            const size_t chroma = static_cast<size_t>(pitch / 2) * (h - 1) + (c.w + 1) / 2;
+            // Chroma planes of format 4: rows half a pitch apart, one sample per two pixels.
+            const size_t chroma = static_cast<size_t>(pitch / 2) * (h - 1) + c.w / 2;
             GuardedBytes p0(bytes), p1(chroma), p2(chroma);
             ASSERT_TRUE(p0.ok() && p1.ok() && p2.ok());
             std::memset(p0.data(), 0x60, bytes);
