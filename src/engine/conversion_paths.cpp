@@ -130,11 +130,9 @@ void TImageDisplayData::RunConversionPath() {
             const int32_t words = conversionPath_ == 8 ? 3 * w : w;
             const kit::Size wordSize = {words, h};
             void* scratch = EnsureTempBuf(words, h, 2);
-            if (!scratch) {
-                // Path 4 shows the buffer as it stands; path 8 shows nothing.
-                if (conversionPath_ == 4) pDisplayBits_ = convBuf_;
-                return;
-            }
+            // Without it the buffer holds no picture of this image (stale or never
+            // written): nothing is shown rather than that.
+            if (!scratch) return;
             const int32_t s = UpdateAppliedShift();
             if (s != 0) {
                 kit::RShiftC16uC1R(Words(plane0), pitch, static_cast<uint32_t>(s), Words(scratch),
@@ -195,7 +193,9 @@ void TImageDisplayData::RunConversionPath() {
         case 13:
             if (msbIndex_ <= 7) {
                 kit::Yuv422ToRgb8uC2C3R(Bytes(plane0), pitch, convBuf_, dib, size);
-            } else if (uint8_t* scratch = static_cast<uint8_t*>(EnsureTempBuf((w + 1) / 2, h, 4))) {
+            } else {
+                uint8_t* scratch = static_cast<uint8_t*>(EnsureTempBuf((w + 1) / 2, h, 4));
+                if (!scratch) return;  // as path 4: no picture rather than a stale one
                 StageWideYuv422(*this, scratch);
                 kit::Yuv422ToRgb8uC2C3R(scratch, tempBufStep_, convBuf_, dib, size);
             }

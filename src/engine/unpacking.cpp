@@ -256,7 +256,9 @@ void TImageDisplayData::ConvertPackedYuv444(kit::Size size, const int32_t order[
     const uint8_t* const plane = static_cast<const uint8_t*>(planes_.data[0]);
     if (msbIndex_ > 7) {
         uint8_t* scratch = static_cast<uint8_t*>(EnsureTempBuf(size.width, size.height, 3));
-        if (scratch) {
+        // Without the scratch image the buffer holds no picture of this image: show none.
+        if (!scratch) return;
+        {
             const TShift48Job job = {plane,
                                      linePitch_,
                                      scratch,
@@ -271,7 +273,8 @@ void TImageDisplayData::ConvertPackedYuv444(kit::Size size, const int32_t order[
         kit::YuvToRgb8uC3R(plane, linePitch_, convBuf_, dibStride_, size);
     } else {
         uint8_t* scratch = static_cast<uint8_t*>(EnsureTempBuf(size.width, size.height, 3));
-        if (scratch) {
+        if (!scratch) return;
+        {
             kit::SwapChannels8uC3R(plane, linePitch_, scratch, tempBufStep_, size, order);
             kit::YuvToRgb8uC3R(scratch, tempBufStep_, convBuf_, dibStride_, size);
         }

@@ -101,15 +101,13 @@ struct FailureCase {
     uint32_t format;
     int bits;
     int sourceBytesPerPixel;
-    bool bitsAreBuffer;  // the path shows the conversion buffer as it stands
 };
 
 TEST_F(ConversionScratch, FailedAllocationReportedOnceAndNotRetried) {
     const int w = 6, h = 3;
     const FailureCase cases[] = {
-        {dfMono, 16, 2, true},        {dfBgr3x16, 48, 6, false}, {dfYuv422Uyvy, 16, 2, false},
-        {dfYuv422Uyvy, 20, 4, false}, {dfYuv422Yuyv, 20, 4, true}, {dfYuv444Uyv, 48, 6, true},
-        {dfYuv444Uyv, 24, 3, true},
+        {dfMono, 16, 2},       {dfBgr3x16, 48, 6},    {dfYuv422Uyvy, 16, 2}, {dfYuv422Uyvy, 20, 4},
+        {dfYuv422Yuyv, 20, 4}, {dfYuv444Uyv, 48, 6}, {dfYuv444Uyv, 24, 3},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "format " << c.format << " bits " << c.bits);
@@ -123,7 +121,8 @@ TEST_F(ConversionScratch, FailedAllocationReportedOnceAndNotRetried) {
         void* bits = Bits(e);
         EXPECT_EQ(g_allocations, 1);
         EXPECT_EQ(rzDispGetError(e.d), 1u);
-        EXPECT_EQ(bits, c.bitsAreBuffer ? static_cast<void*>(e.data().convBuf_) : nullptr);
+        // The buffer holds no picture of this image, so none is shown.
+        EXPECT_EQ(bits, nullptr);
         EXPECT_EQ(rzDispGetAppliedShift(e.d), 6);  // no shift step was reached
 
         // Drawn or read again: the same request makes no new attempt and reports nothing.
@@ -131,7 +130,7 @@ TEST_F(ConversionScratch, FailedAllocationReportedOnceAndNotRetried) {
         bits = Bits(e);
         EXPECT_EQ(g_allocations, 1);
         EXPECT_EQ(rzDispGetError(e.d), 0u);
-        EXPECT_EQ(bits, c.bitsAreBuffer ? static_cast<void*>(e.data().convBuf_) : nullptr);
+        EXPECT_EQ(bits, nullptr);
 
         // A request of another size tries again and converts.
         g_failAll = false;
