@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kit/kit.h"
+#include "bench_timing.h"
 #include "rzDisplay.h"
 
 namespace {
@@ -20,18 +21,6 @@ const int kW = 4096;
 const int kH = 3000;
 int g_reps = 11;
 
-double MedianMs(const std::function<void()>& f) {
-    f();  // page the buffers in
-    std::vector<double> t;
-    for (int i = 0; i < g_reps; ++i) {
-        const auto a = std::chrono::steady_clock::now();
-        f();
-        t.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count());
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
 
 struct Format {
     const char* name;
@@ -95,8 +84,8 @@ Row Measure(const Format& f, int threads) {
     };
     omp_set_num_threads(threads);
     Row r{};
-    r.conv1 = MedianMs(convert);
-    r.again = MedianMs([&] {
+    r.conv1 = MedianMs(g_reps, convert);
+    r.again = MedianMs(g_reps, [&] {
         void* bits = nullptr;
         rzDispGetImage(d, &bits, nullptr, nullptr, nullptr, nullptr);
     });
@@ -109,7 +98,7 @@ Row Measure(const Format& f, int threads) {
     const size_t dstBytes = static_cast<size_t>(kW) * kH * f.dstBytesPerPixel;
     r.bytes = srcBytes + dstBytes;
     std::vector<uint8_t> a(r.bytes, 1), b(r.bytes, 2);
-    r.copy1 = MedianMs([&] { std::memcpy(b.data(), a.data(), r.bytes); });
+    r.copy1 = MedianMs(g_reps, [&] { std::memcpy(b.data(), a.data(), r.bytes); });
     return r;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kit/kit.h"
+#include "bench_timing.h"
 #include "rzDisplay.h"
 
 namespace {
@@ -19,18 +20,6 @@ const int kW = 4096, kH = 3000;
 const int kDispW = 1920, kDispH = 1080;
 int g_reps = 11;
 
-double MedianMs(const std::function<void()>& f) {
-    f();  // page the buffers in
-    std::vector<double> t;
-    for (int i = 0; i < g_reps; ++i) {
-        const auto a = std::chrono::steady_clock::now();
-        f();
-        t.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count());
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
 
 std::vector<uint8_t> Noise(size_t bytes) {
     std::vector<uint8_t> v(bytes);
@@ -60,7 +49,7 @@ double PlainDrawing(HWND wnd, int bpp) {
     rzDispSetDisplayMode(d, dmGdiCopy);
     rzDispSetImage(d, img.data(), kDispW, kDispH, bpp, stride);
     rzDispSetDisplayRectangle(d, 0, 0, kDispW, kDispH);
-    const double ms = MedianMs([&] { rzDispUpdate(d); });
+    const double ms = MedianMs(g_reps, [&] { rzDispUpdate(d); });
     rzDispDeinit(&d);
     return ms;
 }
@@ -73,7 +62,7 @@ double KitResizeAlone(const std::vector<uint8_t>& src, int stride, int channels,
     const int dstStride = (channels * kDispW + 3) & ~3;
     std::vector<uint8_t> dst(static_cast<size_t>(dstStride) * kDispH);
     auto fn = channels == 1 ? kit::ResizeSqrPixel8uC1R : kit::ResizeSqrPixel8uC3R;
-    const double ms = MedianMs([&] {
+    const double ms = MedianMs(g_reps, [&] {
         fn(src.data(), {kW, kH}, stride, srcRoi, dst.data(), dstStride, dstRoi,
            double(kDispW) / kW, double(kDispH) / kH, 0, 0, inter, work);
     });
@@ -107,11 +96,11 @@ int main(int argc, char** argv) {
             rzDispSetInterpolationMode(d, m.mode);
             rzDispSetDisplayRectangle(d, 0, 0, kDispW, kDispH);
             void* bits = const_cast<uint8_t*>(img.data());
-            const double first = MedianMs([&] {
+            const double first = MedianMs(g_reps, [&] {
                 rzDispSetImage(d, bits, kW, kH, bpp, stride);
                 rzDispUpdate(d);
             });
-            const double steady = MedianMs([&] { rzDispUpdate(d); });
+            const double steady = MedianMs(g_reps, [&] { rzDispUpdate(d); });
             if (rzDispGetError(d) != 0) std::fprintf(stderr, "%d bpp %s: error\n", bpp, m.name);
             rzDispDeinit(&d);
             const double kitAlone = KitResizeAlone(img, stride, bpp / 8, m.inter);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.h"
 #include "kit/kit.h"
 
 #if RZ_BENCH_OPENCV
@@ -23,17 +24,6 @@ namespace {
 
 int g_reps = 9;
 
-double MedianMs(const std::function<void()>& f) {
-    f();  // warm caches and page in the buffers
-    std::vector<double> t;
-    for (int i = 0; i < g_reps; ++i) {
-        const auto a = std::chrono::steady_clock::now();
-        f();
-        t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count());
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
 
 struct Buf {
     explicit Buf(size_t n) : p(kit::MallocBlock(static_cast<int>(n))), size(n) {
@@ -63,15 +53,15 @@ std::vector<Result> g_results;
 double MemcpyMs(size_t readBytes, size_t writeBytes) {
     const size_t n = (readBytes + writeBytes) / 2;
     Buf a(n), b(n);
-    return MedianMs([&] { std::memcpy(b.p, a.p, n); });
+    return MedianMs(g_reps, [&] { std::memcpy(b.p, a.p, n); });
 }
 
 void Add(const char* op, int w, int h, size_t readBytes, size_t writeBytes, Target target,
          const std::function<void()>& kitFn, const std::function<void()>& cvFn,
          const std::function<void()>& yuvFn) {
-    Result r{op, w, h, MedianMs(kitFn), MemcpyMs(readBytes, writeBytes), -1, -1, target};
-    if (cvFn) r.cv = MedianMs(cvFn);
-    if (yuvFn) r.yuv = MedianMs(yuvFn);
+    Result r{op, w, h, MedianMs(g_reps, kitFn), MemcpyMs(readBytes, writeBytes), -1, -1, target};
+    if (cvFn) r.cv = MedianMs(g_reps, cvFn);
+    if (yuvFn) r.yuv = MedianMs(g_reps, yuvFn);
     g_results.push_back(r);
 }
 

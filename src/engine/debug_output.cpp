@@ -31,30 +31,32 @@ void FormatInto(TOwnedArray<char>& buf, const char* format, va_list args) {
 
 }  // namespace
 
-std::string FormatString(const char* format, ...) {
+namespace {
+
+std::string FormatV(const char* format, va_list args) {
     TOwnedArray<char> buf;
-    va_list args;
-    va_start(args, format);
-    try {
-        FormatInto(buf, format, args);
-    } catch (...) {
-        va_end(args);
-        throw;
-    }
-    va_end(args);
+    FormatInto(buf, format, args);
     return std::string(buf.data);
 }
 
-void DebugPrintf(const char* format, ...) {
-    TOwnedArray<char> buf;
+// Ends the argument list whichever way formatting ends, a failed allocation included.
+struct TVaListGuard {
+    va_list& args;
+    ~TVaListGuard() { va_end(args); }
+};
+
+}  // namespace
+
+std::string FormatString(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    try {
-        FormatInto(buf, format, args);
-    } catch (...) {
-        va_end(args);
-        throw;
-    }
-    va_end(args);
-    OutputDebugStringA(buf.data);
+    TVaListGuard end{args};
+    return FormatV(format, args);
+}
+
+void DebugPrintf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    TVaListGuard end{args};
+    OutputDebugStringA(FormatV(format, args).c_str());
 }
