@@ -1,6 +1,7 @@
 // Conversion paths 1 to 14 into the conversion buffer, and the one scratch image they share.
 #include <cstdint>
 
+#include "engine/bands.h"
 #include "engine/display_data.h"
 #include "engine/unpacking.h"
 #include "kit/kit.h"
@@ -59,15 +60,19 @@ bool PitchHoldsRows(const TImageDisplayData& d) {
     return pitch >= rowBytes;
 }
 
-// Packed 4:2:2 samples in 16-bit words to bytes in the scratch image: staged in the
-// conversion buffer, whose rows hold at least 4w bytes, shifted there, then saturated.
-void StageWideYuv422(TImageDisplayData& d, uint8_t* scratch) {
-    const kit::Size samples = {2 * d.imageW_, d.imageH_};
-    uint16_t* staging = Words(d.convBuf_);
-    kit::Copy16uC1R(Words(d.planes_.data[0]), d.linePitch_, staging, d.convBufStep_, samples);
-    const int32_t s = d.UpdateAppliedShift();
-    if (s != 0) kit::RShiftC16uC1IR(static_cast<uint32_t>(s), staging, d.convBufStep_, samples);
-    kit::Convert16u8uC1R(staging, d.convBufStep_, scratch, d.tempBufStep_, samples);
+// Rows y to y + rows - 1 of packed 4:2:2 samples in 16-bit words to bytes in those rows of
+// the scratch image: staged in the conversion buffer, whose rows hold at least 4w bytes,
+// shifted there by the applied shift s, then saturated. Staged row y starts at or after the
+// end of converted row y - 1, so a band never overwrites the output of the bands before it.
+void StageWideYuv422(TImageDisplayData& d, int32_t s, int32_t y, int32_t rows, uint8_t* scratch) {
+    const kit::Size samples = {2 * d.imageW_, rows};
+    const int32_t cstep = d.convBufStep_;
+    uint16_t* staging = RowAt(Words(d.convBuf_), cstep, y);
+    kit::Copy16uC1R(RowAt(Words(d.planes_.data[0]), d.linePitch_, y), d.linePitch_, staging,
+                    cstep, samples);
+    if (s != 0) kit::RShiftC16uC1IR(static_cast<uint32_t>(s), staging, cstep, samples);
+    kit::Convert16u8uC1R(staging, cstep, RowAt(scratch, d.tempBufStep_, y), d.tempBufStep_,
+                         samples);
 }
 
 bool HasThreePlanes(const TImageDisplayData& d) {
@@ -135,9 +140,15 @@ void TImageDisplayData::RunConversionPath() {
             if (!scratch) return;
             const int32_t s = UpdateAppliedShift();
             if (s != 0) {
-                kit::RShiftC16uC1R(Words(plane0), pitch, static_cast<uint32_t>(s), Words(scratch),
-                                   tempBufStep_, wordSize);
-                kit::Convert16u8uC1R(Words(scratch), tempBufStep_, convBuf_, dib, wordSize);
+                const int32_t tstep = tempBufStep_;
+                // Bands keep the shifted words in the cache for the saturating pass.
+                ForEachBand(h, 5 * static_cast<int64_t>(words), [&](int32_t y, int32_t rows) {
+                    const kit::Size band = {words, rows};
+                    uint16_t* shifted = RowAt(Words(scratch), tstep, y);
+                    kit::RShiftC16uC1R(RowAt(Words(plane0), pitch, y), pitch,
+                                       static_cast<uint32_t>(s), shifted, tstep, band);
+                    kit::Convert16u8uC1R(shifted, tstep, RowAt(convBuf_, dib, y), dib, band);
+                });
             } else {
                 kit::Convert16u8uC1R(Words(plane0), pitch, convBuf_, dib, wordSize);
             }
@@ -168,18 +179,28 @@ void TImageDisplayData::RunConversionPath() {
             uint8_t* scratch = static_cast<uint8_t*>(EnsureTempBuf((w + 1) / 2, h, 4));
             if (!scratch) return;
             const int32_t tstep = tempBufStep_;
-            if (msbIndex_ > 7) {
-                StageWideYuv422(*this, scratch);
-            } else {
-                kit::Copy16uC1R(Words(plane0), pitch, Words(scratch), tstep, size);
-            }
-            // Odd widths: the reorder also covers the last, half-filled group, so its U and
-            // Y are swapped into Y, U like every other pixel's. The two bytes behind them are
-            // scratch bytes no source byte was copied to.
-            const kit::Size groups = {(w + 1) / 2, h};
-            kit::SwapChannels8uC4IR(scratch, tstep, groups, kUyvyToYuyv);
-            kit::Yuv422ToRgb8uC2C3R(scratch, tstep, convBuf_, dib, size);
-            kit::SwapChannels8uC3IR(convBuf_, dib, size, kRgbToBgr);
+            const bool wide = msbIndex_ > 7;
+            const int32_t s = wide ? UpdateAppliedShift() : 0;
+            const int32_t groupsW = (w + 1) / 2;
+            const int64_t rowBytes =
+                static_cast<int64_t>(w) * (wide ? 8 : 2) + 4 * static_cast<int64_t>(groupsW) + 3 * w;
+            // Four passes, band by band, so that each one reads its input from the cache.
+            ForEachBand(h, rowBytes, [&](int32_t y, int32_t rows) {
+                const kit::Size band = {w, rows};
+                uint8_t* t = RowAt(scratch, tstep, y);
+                uint8_t* out = RowAt(convBuf_, dib, y);
+                if (wide) {
+                    StageWideYuv422(*this, s, y, rows, scratch);
+                } else {
+                    kit::Copy16uC1R(RowAt(Words(plane0), pitch, y), pitch, Words(t), tstep, band);
+                }
+                // Odd widths: the reorder also covers the last, half-filled group, so its U
+                // and Y are swapped into Y, U like every other pixel's. The two bytes behind
+                // them are scratch bytes no source byte was copied to.
+                kit::SwapChannels8uC4IR(t, tstep, {groupsW, rows}, kUyvyToYuyv);
+                kit::Yuv422ToRgb8uC2C3R(t, tstep, out, dib, band);
+                kit::SwapChannels8uC3IR(out, dib, band, kRgbToBgr);
+            });
             break;
         }
 
@@ -190,25 +211,48 @@ void TImageDisplayData::RunConversionPath() {
             ConvertPackedYuv444(size, kYuvOrder);
             return;
 
-        case 13:
-            if (msbIndex_ <= 7) {
-                kit::Yuv422ToRgb8uC2C3R(Bytes(plane0), pitch, convBuf_, dib, size);
-            } else {
-                uint8_t* scratch = static_cast<uint8_t*>(EnsureTempBuf((w + 1) / 2, h, 4));
+        case 13: {
+            const bool wide = msbIndex_ > 7;
+            uint8_t* scratch = nullptr;
+            int32_t s = 0;
+            if (wide) {
+                scratch = static_cast<uint8_t*>(EnsureTempBuf((w + 1) / 2, h, 4));
                 if (!scratch) return;  // as path 4: no picture rather than a stale one
-                StageWideYuv422(*this, scratch);
-                kit::Yuv422ToRgb8uC2C3R(scratch, tempBufStep_, convBuf_, dib, size);
+                s = UpdateAppliedShift();
             }
-            kit::SwapChannels8uC3IR(convBuf_, dib, size, kRgbToBgr);
+            const int32_t tstep = tempBufStep_;
+            const int64_t rowBytes =
+                wide ? 8 * static_cast<int64_t>(w) + 4 * ((w + 1) / 2) + 3 * w : 5 * int64_t{w};
+            // Band by band, so that the reorder finds the converted rows in the cache.
+            ForEachBand(h, rowBytes, [&](int32_t y, int32_t rows) {
+                const kit::Size band = {w, rows};
+                uint8_t* out = RowAt(convBuf_, dib, y);
+                if (wide) {
+                    StageWideYuv422(*this, s, y, rows, scratch);
+                    kit::Yuv422ToRgb8uC2C3R(RowAt(scratch, tstep, y), tstep, out, dib, band);
+                } else {
+                    kit::Yuv422ToRgb8uC2C3R(RowAt(Bytes(plane0), pitch, y), pitch, out, dib, band);
+                }
+                kit::SwapChannels8uC3IR(out, dib, band, kRgbToBgr);
+            });
             break;
+        }
 
         case 14: {
             if (!HasThreePlanes(*this)) return;
             const uint8_t* const planes[3] = {Bytes(plane0), Bytes(planes_.data[1]),
                                               Bytes(planes_.data[2])};
             const int steps[3] = {pitch, pitch / 2, pitch / 2};
-            kit::Yuv422ToRgb8uP3C3R(planes, steps, convBuf_, dib, size);
-            kit::SwapChannels8uC3IR(convBuf_, dib, size, kRgbToBgr);
+            // Band by band, so that the reorder finds the converted rows in the cache.
+            ForEachBand(h, 5 * int64_t{w}, [&](int32_t y, int32_t rows) {
+                const kit::Size band = {w, rows};
+                const uint8_t* const bandPlanes[3] = {RowAt(planes[0], steps[0], y),
+                                                      RowAt(planes[1], steps[1], y),
+                                                      RowAt(planes[2], steps[2], y)};
+                uint8_t* out = RowAt(convBuf_, dib, y);
+                kit::Yuv422ToRgb8uP3C3R(bandPlanes, steps, out, dib, band);
+                kit::SwapChannels8uC3IR(out, dib, band, kRgbToBgr);
+            });
             break;
         }
 

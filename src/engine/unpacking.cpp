@@ -11,6 +11,7 @@
 #define RZ_UNPACK_SSE2 1
 #endif
 
+#include "engine/bands.h"
 #include "engine/display_data.h"
 
 namespace {
@@ -131,16 +132,21 @@ void UnpackPacked12Rows(const TPacked12Job& job, TFetchPacked12 fetch) {
 struct TShift48Job {
     const uint8_t* src;
     int32_t srcPitch;
-    uint8_t* dst;
+    uint8_t* dst;  // the scratch image
     int32_t dstStep;
+    uint8_t* out;  // B,G,R rows
+    int32_t outStep;
     kit::Size size;
     int32_t shift;
     int32_t order[3];
 };
 
+const int kRgbToBgr[3] = {2, 1, 0};
+
 // Each row is first taken in source order, 3w samples in a line (a loop the compiler
-// vectorises), then, for another order, reordered in place while it is still in cache.
-void Shift48To24Rows(const TShift48Job& job) {
+// vectorises), then, for another order, reordered in place, converted to R,G,B and
+// reordered to B,G,R, each pass finding the row in the cache.
+void Shift48ToBgrRows(const TShift48Job& job) {
     const int32_t w = job.size.width;
     const int h = job.size.height;
     const int32_t samples = 3 * w;
@@ -151,7 +157,8 @@ void Shift48To24Rows(const TShift48Job& job) {
     const int32_t shift = job.shift;
     const uint8_t* const srcBase = job.src;
     uint8_t* const dstBase = job.dst;
-    const int32_t srcPitch = job.srcPitch, dstStep = job.dstStep;
+    uint8_t* const outBase = job.out;
+    const int32_t srcPitch = job.srcPitch, dstStep = job.dstStep, outStep = job.outStep;
 #pragma omp parallel for schedule(static)
     for (int y = 0; y < h; ++y) {
         const uint8_t* src = srcBase + static_cast<ptrdiff_t>(y) * srcPitch;
@@ -162,6 +169,9 @@ void Shift48To24Rows(const TShift48Job& job) {
             dst[i] = ShiftSaturate(v, shift);
         }
         if (!inOrder) kit::SwapChannels8uC3IR(dst, 3 * w, row, order);
+        uint8_t* out = outBase + static_cast<ptrdiff_t>(y) * outStep;
+        kit::YuvToRgb8uC3R(dst, 3 * w, out, 3 * w, row);
+        kit::SwapChannels8uC3IR(out, 3 * w, row, kRgbToBgr);
     }
 }
 
@@ -254,32 +264,44 @@ void Unpack30BitRgbRows(const TImageDisplayData& d, int32_t shift, kit::Size siz
 
 void TImageDisplayData::ConvertPackedYuv444(kit::Size size, const int32_t order[3]) {
     const uint8_t* const plane = static_cast<const uint8_t*>(planes_.data[0]);
+    const int32_t w = size.width;
+    const int32_t pitch = linePitch_;
+    const int32_t dib = dibStride_;
     if (msbIndex_ > 7) {
-        uint8_t* scratch = static_cast<uint8_t*>(EnsureTempBuf(size.width, size.height, 3));
+        uint8_t* scratch = static_cast<uint8_t*>(EnsureTempBuf(w, size.height, 3));
         // Without the scratch image the buffer holds no picture of this image: show none.
         if (!scratch) return;
-        {
-            const TShift48Job job = {plane,
-                                     linePitch_,
-                                     scratch,
-                                     tempBufStep_,
-                                     size,
-                                     UpdateAppliedShift(),
-                                     {order[0], order[1], order[2]}};
-            Shift48To24Rows(job);
-            kit::YuvToRgb8uC3R(scratch, tempBufStep_, convBuf_, dibStride_, size);
-        }
+        const TShift48Job job = {plane,
+                                 pitch,
+                                 scratch,
+                                 tempBufStep_,
+                                 convBuf_,
+                                 dib,
+                                 size,
+                                 UpdateAppliedShift(),
+                                 {order[0], order[1], order[2]}};
+        Shift48ToBgrRows(job);
     } else if (order[0] == 0 && order[1] == 1 && order[2] == 2) {
-        kit::YuvToRgb8uC3R(plane, linePitch_, convBuf_, dibStride_, size);
+        // Band by band, so that the reorder finds the converted rows in the cache.
+        ForEachBand(size.height, 6 * int64_t{w}, [&](int32_t y, int32_t rows) {
+            const kit::Size band = {w, rows};
+            uint8_t* out = RowAt(convBuf_, dib, y);
+            kit::YuvToRgb8uC3R(RowAt(plane, pitch, y), pitch, out, dib, band);
+            kit::SwapChannels8uC3IR(out, dib, band, kRgbToBgr);
+        });
     } else {
-        uint8_t* scratch = static_cast<uint8_t*>(EnsureTempBuf(size.width, size.height, 3));
+        uint8_t* scratch = static_cast<uint8_t*>(EnsureTempBuf(w, size.height, 3));
         if (!scratch) return;
-        {
-            kit::SwapChannels8uC3R(plane, linePitch_, scratch, tempBufStep_, size, order);
-            kit::YuvToRgb8uC3R(scratch, tempBufStep_, convBuf_, dibStride_, size);
-        }
+        const int32_t tstep = tempBufStep_;
+        // Three passes, band by band, so that each one reads its input from the cache.
+        ForEachBand(size.height, 9 * int64_t{w}, [&](int32_t y, int32_t rows) {
+            const kit::Size band = {w, rows};
+            uint8_t* t = RowAt(scratch, tstep, y);
+            uint8_t* out = RowAt(convBuf_, dib, y);
+            kit::SwapChannels8uC3R(RowAt(plane, pitch, y), pitch, t, tstep, band, order);
+            kit::YuvToRgb8uC3R(t, tstep, out, dib, band);
+            kit::SwapChannels8uC3IR(out, dib, band, kRgbToBgr);
+        });
     }
-    static const int kRgbToBgr[3] = {2, 1, 0};
-    kit::SwapChannels8uC3IR(convBuf_, dibStride_, size, kRgbToBgr);
     pDisplayBits_ = convBuf_;
 }

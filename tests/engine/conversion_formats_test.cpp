@@ -359,6 +359,64 @@ TEST(ConversionFormats, PlanarYuv422WithOddPitch) {
     EXPECT_EQ(Mismatches(ReadBits(e.d, 3 * w, h), want, 1), 0);
 }
 
+// The multi-pass conversions run over bands of rows: heights below, at and around a band
+// (64 rows of a narrow image, a few rows of a 4095-pixel one) and odd widths, so that every
+// band boundary and a short last band is checked against the formula.
+struct BandCase {
+    int w;
+    int h;
+};
+const BandCase kBandCases[] = {{7, 1},  {7, 63},   {7, 64},   {7, 65},
+                               {5, 130}, {4095, 3}, {4095, 11}, {4096, 9}};
+
+TEST(ConversionFormats, PackedYuv422AcrossBands) {
+    for (const BandCase& c : kBandCases)
+        for (uint32_t format : {static_cast<uint32_t>(dfYuv422Yuyv), static_cast<uint32_t>(dfYuv422Uyvy)})
+            for (bool wide : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "format " << format << " w " << c.w << " h "
+                                                << c.h << " wide " << wide);
+                Packed422 img(c.w, c.h, format == dfYuv422Uyvy, wide, 7 * c.w + c.h);
+                Engine e;
+                SetOne(e, img.bytes.data(), format, c.w, c.h, wide ? 20 : 16, img.pitch);
+                EXPECT_EQ(Mismatches(ReadBits(e.d, 3 * c.w, c.h), img.Expected(wide ? 2 : 0), 1), 0);
+            }
+}
+
+TEST(ConversionFormats, PlanarYuv422AndGreyWordsAcrossBands) {
+    for (const BandCase& c : kBandCases) {
+        SCOPED_TRACE(testing::Message() << "w " << c.w << " h " << c.h);
+        // Planar chroma pairs: an even width; the odd pitch puts chroma rows pitch / 2 apart.
+        const int w = c.w + (c.w & 1);
+        const int pitch = w + 3;
+        const int half = pitch / 2;
+        std::vector<uint8_t> yp = RandomBytes(static_cast<size_t>(pitch) * c.h, c.h),
+                             up = RandomBytes(static_cast<size_t>(pitch) * c.h, c.h + 1),
+                             vp = RandomBytes(static_cast<size_t>(pitch) * c.h, c.h + 2);
+        Engine planar;
+        void* planes[3] = {yp.data(), up.data(), vp.data()};
+        rzDispSetImageEx(planar.d, planes, 3, dfYuv422Planar, w, c.h, 8, pitch);
+        std::vector<uint8_t> want(3 * static_cast<size_t>(w) * c.h);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < w; ++x)
+                YuvToBgr(yp[y * pitch + x], up[y * half + x / 2], vp[y * half + x / 2],
+                         &want[3 * (static_cast<size_t>(y) * w + x)]);
+        EXPECT_EQ(Mismatches(ReadBits(planar.d, 3 * w, c.h), want, 1), 0);
+
+        // 16-bit grey through the shift and the narrowing into its own scratch rows.
+        const int wordPitch = 2 * c.w + 2;
+        std::vector<uint8_t> words = RandomBytes(static_cast<size_t>(wordPitch) * c.h, c.w);
+        std::vector<uint8_t> grey;
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                const size_t off = static_cast<size_t>(y) * wordPitch + 2 * x;
+                grey.push_back(Sat(words[off] | (words[off + 1] << 8), 8));
+            }
+        Engine mono;
+        SetOne(mono, words.data(), dfMono, c.w, c.h, 16, wordPitch);
+        EXPECT_EQ(ReadBits(mono.d, c.w, c.h), grey);
+    }
+}
+
 // Packed 4:4:4 in the sample order of the format, bytes or 16-bit words.
 struct Yuv444Case {
     uint32_t format;
