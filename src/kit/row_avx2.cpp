@@ -87,24 +87,58 @@ inline __m256i Vert16(const int16_t* const* rows, __m256i w01, __m256i w23, int 
     return _mm256_packs_epi32(_mm256_srai_epi32(lo, kVertShift), _mm256_srai_epi32(hi, kVertShift));
 }
 
+// 32 pixels (96 bytes, six lanes) per step. Output lane k draws only on source bytes
+// [16k - 2, 16k + 18), so it is the OR of two shuffles: one of the 16 bytes from 16k - 2,
+// one of the 16 bytes from 16k + 2. For each byte, `start` is where its pixel begins in the
+// first window and `phase` is its channel.
+struct TReorder3Tables {
+    alignas(32) int8_t start[96];
+    alignas(32) int8_t phase[96];
+};
+
+constexpr TReorder3Tables MakeReorder3Tables() {
+    TReorder3Tables t{};
+    for (int p = 0; p < 96; ++p) {
+        t.phase[p] = static_cast<int8_t>(p % 3);
+        t.start[p] = static_cast<int8_t>(p % 16 + 2 - p % 3);
+    }
+    return t;
+}
+
+constexpr TReorder3Tables kReorder3 = MakeReorder3Tables();
+
 }  // namespace
 
-// Eight pixels per step: dwords 0-2 and 3-5 of the 24 bytes go to the two lanes, each lane
-// reorders four pixels, and the 24 bytes go back together. Only those 24 bytes are stored,
-// so in place no load overlaps an earlier store.
 void SwapChannels3_AVX2(const uint8_t* src, uint8_t* dst, int width, const int order[3]) {
-    const __m256i mask = M(Reorder3Mask(order));
-    const __m256i spread = _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6);
-    const __m256i gather = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
-    int x = 0;
-    for (; x + 11 <= width; x += 8) {
-        const __m256i moved =
-            _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(Load(src + 3 * x), spread), mask);
-        const __m256i out = _mm256_permutevar8x32_epi32(moved, gather);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 3 * x), _mm256_castsi256_si128(out));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 3 * x + 16), _mm256_extracti128_si256(out, 1));
+    const __m256i orderBytes = _mm256_set1_epi32(order[0] | order[1] << 8 | order[2] << 16);
+    const __m256i sixteen = _mm256_set1_epi8(16), four = _mm256_set1_epi8(4);
+    const __m256i zeroBit = _mm256_set1_epi8(static_cast<char>(0x80));
+    __m256i first[3], second[3];
+    for (int j = 0; j < 3; ++j) {
+        const __m256i phase = _mm256_load_si256(reinterpret_cast<const __m256i*>(kReorder3.phase + 32 * j));
+        const __m256i start = _mm256_load_si256(reinterpret_cast<const __m256i*>(kReorder3.start + 32 * j));
+        const __m256i index = _mm256_add_epi8(start, _mm256_shuffle_epi8(orderBytes, phase));
+        const __m256i inFirst = _mm256_cmpgt_epi8(sixteen, index);
+        first[j] = _mm256_or_si256(index, _mm256_andnot_si256(inFirst, zeroBit));
+        second[j] = _mm256_or_si256(_mm256_sub_epi8(index, four), inFirst);
     }
-    SwapChannels3_C(src + 3 * x, dst + 3 * x, width - x, order);
+    int x = 0;
+    // Every load of a step comes before its stores and reads nothing before the step (the
+    // first window of lane 0 is built from the step's own bytes, as the previous step's
+    // bytes may already be rewritten), so this works in place. The last window reads 2
+    // bytes past the step.
+    for (; x + 33 <= width; x += 32) {
+        const uint8_t* s = src + 3 * x;
+        const __m256i a = Load(s);
+        const __m256i w0 = _mm256_alignr_epi8(a, _mm256_permute2x128_si256(a, a, 0x08), 14);
+        const __m256i v0 = Load(s + 2), w1 = Load(s + 30), v1 = Load(s + 34);
+        const __m256i w2 = Load(s + 62), v2 = Load(s + 66);
+        uint8_t* d = dst + 3 * x;
+        Store(d, _mm256_or_si256(_mm256_shuffle_epi8(w0, first[0]), _mm256_shuffle_epi8(v0, second[0])));
+        Store(d + 32, _mm256_or_si256(_mm256_shuffle_epi8(w1, first[1]), _mm256_shuffle_epi8(v1, second[1])));
+        Store(d + 64, _mm256_or_si256(_mm256_shuffle_epi8(w2, first[2]), _mm256_shuffle_epi8(v2, second[2])));
+    }
+    SwapChannels3_SSSE3(src + 3 * x, dst + 3 * x, width - x, order);
 }
 
 void SwapChannels4_AVX2(uint8_t* row, int width, const int order[4]) {

@@ -27,13 +27,22 @@ struct OpCase {
 const int kOrder3[3] = {2, 0, 1};
 const int kOrder3Dup[3] = {1, 1, 0};
 const int kOrder4[4] = {3, 1, 0, 2};
+// Orders the engine and callers use (reverse, first pair swapped, identity), each copying
+// and in place.
+const struct {
+    int order[3];
+    const char* copyName;
+    const char* inPlaceName;
+} kOrders3[] = {{{2, 1, 0}, "SwapChannels8uC3R 2,1,0", "SwapChannels8uC3IR 2,1,0"},
+                {{1, 0, 2}, "SwapChannels8uC3R 1,0,2", "SwapChannels8uC3IR 1,0,2"},
+                {{0, 1, 2}, "SwapChannels8uC3R 0,1,2", "SwapChannels8uC3IR 0,1,2"}};
 
 std::function<int(int, int)> Bytes(int perPixel) {
     return [perPixel](int w, int) { return w * perPixel; };
 }
 
 std::vector<OpCase> Cases() {
-    return {
+    std::vector<OpCase> cases = {
         {"Copy8uC1R", 1, Bytes(1), 1, 1, false,
          [](std::vector<Image>& s, Image& d, kit::Size z) { kit::Copy8uC1R(s[0].data(), s[0].step, d.data(), d.step, z); }},
         {"Copy8uC3R", 1, Bytes(3), 3, 1, false,
@@ -83,6 +92,18 @@ std::vector<OpCase> Cases() {
              kit::Yuv422ToRgb8uP3C3R(planes, steps, d.data(), d.step, z);
          }},
     };
+    for (const auto& c : kOrders3) {
+        const int* order = c.order;
+        cases.push_back({c.copyName, 1, Bytes(3), 3, 1, false,
+                         [order](std::vector<Image>& s, Image& d, kit::Size z) {
+                             kit::SwapChannels8uC3R(s[0].data(), s[0].step, d.data(), d.step, z, order);
+                         }});
+        cases.push_back({c.inPlaceName, 0, Bytes(3), 3, 1, true,
+                         [order](std::vector<Image>&, Image& d, kit::Size z) {
+                             kit::SwapChannels8uC3IR(d.data(), d.step, z, order);
+                         }});
+    }
+    return cases;
 }
 
 int RandomMultiple(std::mt19937& rng, int below, int of) { return static_cast<int>(rng() % below) / of * of; }
