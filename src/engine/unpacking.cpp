@@ -65,8 +65,38 @@ struct TPacked12Job {
     bool highFirst;
 };
 
+#if defined(RZ_UNPACK_SSE2)
+// Two pairs of each 64-bit lane (its low six bytes) as four 16-bit pixels, in stream order.
+template <bool kLowFirst>
+inline __m128i Packed12Words(__m128i groups) {
+    // Pair k of a lane into 32-bit lane k: B0 bits 0-7, B1 bits 8-15, B2 bits 16-23.
+    const __m128i pairs =
+        _mm_or_si128(_mm_and_si128(groups, _mm_set1_epi64x(0xFFFFFF)),
+                     _mm_and_si128(_mm_slli_epi64(groups, 8), _mm_set1_epi64x(0xFFFFFF00000000LL)));
+    const __m128i odd = _mm_and_si128(_mm_slli_epi32(pairs, 4), _mm_set1_epi32(0x0FFF0000));
+    __m128i even;
+    if (kLowFirst) {
+        even = _mm_and_si128(pairs, _mm_set1_epi32(0xFFF));
+    } else {
+        even = _mm_or_si128(_mm_slli_epi32(_mm_and_si128(pairs, _mm_set1_epi32(0xFF)), 4),
+                            _mm_and_si128(_mm_srli_epi32(pairs, 8), _mm_set1_epi32(0xF)));
+    }
+    return _mm_or_si128(even, odd);
+}
+
+// Two pairs, the six bytes at p, into the low six bytes of a lane: read as the eight from
+// p, or, for the last two pairs of a step, as the eight ending with them.
+inline __m128i LoadGroup(const uint8_t* p) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+}
+inline __m128i LoadLastGroup(const uint8_t* p) {
+    return _mm_srli_epi64(LoadGroup(p - 2), 16);
+}
+#endif
+
 // One row, pair by pair. A row may start with the odd member of a pair and end with an
 // even one; those read only their own two bytes of the pair.
+template <bool kLowFirst>
 void UnpackPacked12Row(const TPacked12Job& job, int32_t first, uint8_t* row) {
     const int32_t w = job.size.width;
     const uint8_t* te = job.evenTable;
@@ -78,28 +108,22 @@ void UnpackPacked12Row(const TPacked12Job& job, int32_t first, uint8_t* row) {
         b += 3;
     }
 #if defined(RZ_UNPACK_SSE2)
-    // Eight pixels from one 16-byte load while pixel x + 10 of the row owns the four bytes
-    // beyond their twelve.
+    // Sixteen pixels from exactly their 24 bytes; the shift runs on 16-bit samples, which
+    // stay below 4096, so packus saturates them to bytes.
     const __m128i shift = _mm_cvtsi32_si128(job.shift);
-    const __m128i m12 = _mm_set1_epi32(0xFFF);
-    const bool highFirst = job.highFirst;
-    for (; x + 11 <= w; x += 8, b += 12) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-        // Pair k (bytes 3k to 3k + 2) into 32-bit lane k.
-        const __m128i pairs01 = _mm_unpacklo_epi32(v, _mm_srli_si128(v, 3));
-        const __m128i pairs23 = _mm_unpacklo_epi32(_mm_srli_si128(v, 6), _mm_srli_si128(v, 9));
-        const __m128i pairs = _mm_unpacklo_epi64(pairs01, pairs23);
-        __m128i even = _mm_and_si128(pairs, m12);
-        if (highFirst) {
-            even = _mm_or_si128(_mm_slli_epi32(_mm_and_si128(pairs, _mm_set1_epi32(0xFF)), 4),
-                                _mm_and_si128(_mm_srli_epi32(pairs, 8), _mm_set1_epi32(0xF)));
-        }
-        const __m128i odd = _mm_and_si128(_mm_srli_epi32(pairs, 12), m12);
-        const __m128i even16 = _mm_packs_epi32(_mm_srl_epi32(even, shift), even);
-        const __m128i odd16 = _mm_packs_epi32(_mm_srl_epi32(odd, shift), odd);
-        // Shifted samples stay below 4096, so the signed packs keep them; packus saturates.
-        const __m128i px = _mm_unpacklo_epi16(even16, odd16);
+    for (; x + 16 <= w; x += 16, b += 24) {
+        const __m128i lo = _mm_unpacklo_epi64(LoadGroup(b), LoadGroup(b + 6));
+        const __m128i hi = _mm_unpacklo_epi64(LoadGroup(b + 12), LoadLastGroup(b + 18));
+        const __m128i px0 = _mm_srl_epi16(Packed12Words<kLowFirst>(lo), shift);
+        const __m128i px1 = _mm_srl_epi16(Packed12Words<kLowFirst>(hi), shift);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_packus_epi16(px0, px1));
+    }
+    if (x + 8 <= w) {
+        const __m128i g = _mm_unpacklo_epi64(LoadGroup(b), LoadLastGroup(b + 6));
+        const __m128i px = _mm_srl_epi16(Packed12Words<kLowFirst>(g), shift);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(row + x), _mm_packus_epi16(px, px));
+        x += 8;
+        b += 12;
     }
 #endif
     for (; x + 1 < w; x += 2, b += 3) {
@@ -121,7 +145,10 @@ void UnpackPacked12Rows(const TPacked12Job& job, TFetchPacked12 fetch) {
         // w * h fits 32 bits: the converted image of w * h bytes does.
         const int32_t first = w * y;
         if (known) {
-            UnpackPacked12Row(job, first, row);
+            if (job.highFirst)
+                UnpackPacked12Row<false>(job, first, row);
+            else
+                UnpackPacked12Row<true>(job, first, row);
         } else {
             for (int32_t x = 0; x < w; ++x)
                 row[x] = job.oddTable[fetch(job.stream, first + x) & 0xFFF];

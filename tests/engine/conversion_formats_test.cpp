@@ -260,6 +260,35 @@ TEST(ConversionFormats, Packed12ReadsNoByteBeyondStream) {
     }
 }
 
+// Rows that end on either side of a whole 16- or 8-pixel run, odd widths starting every
+// other row with the odd member of a pair, each at every applied shift, the last run of the
+// last row ending at the stream's last byte.
+TEST(ConversionFormats, Packed12RunBoundariesAtEveryShift) {
+    for (int w : {7, 8, 9, 15, 16, 17, 23, 24, 25, 31, 32, 33}) {
+        const int h = 3;
+        const size_t bytes = (3 * w * h + 1) / 2;
+        convtest::GuardedBytes stream(bytes);
+        ASSERT_TRUE(stream.ok());
+        std::vector<uint8_t> src = RandomBytes(bytes + 1, 40 + w);
+        std::memcpy(stream.data(), src.data(), bytes);
+        for (bool lowFirst : {true, false}) {
+            const std::vector<uint16_t> px = DecodePacked12(src, w * h, lowFirst);
+            for (int applied = 0; applied <= 4; ++applied) {
+                SCOPED_TRACE(testing::Message() << w << " low first " << lowFirst << " shift "
+                                                << applied);
+                std::vector<uint8_t> want;
+                for (uint16_t v : px) want.push_back(Sat(v, applied));
+                Engine e;
+                rzDispSetShift(e.d, 4 - applied);
+                SetOne(e, stream.data(),
+                       lowFirst ? dfMono12PackedLowFirst : dfMono12PackedHighFirst, w, h, 12, w);
+                EXPECT_EQ(ReadBits(e.d, w, h), want);
+                EXPECT_EQ(rzDispGetAppliedShift(e.d), applied);
+            }
+        }
+    }
+}
+
 // Packed 4:2:2 rows: pair k of a row has Y0, Y1 at yIndex[0], yIndex[1] and U, V at uIndex,
 // vIndex. V is the same across a row, so an odd last pixel's V is that row's V.
 struct Packed422 {
