@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 
 #include "engine/ddraw_context.h"
@@ -9,6 +10,11 @@
 #include "engine/unpacking.h"
 #include "kit/kit.h"
 #include "rzDisplay.h"
+
+// Bits of TImageDisplayData::pendingAttach_.
+const uint32_t kAttachWindow = 1;
+const uint32_t kAttachMode = 2;
+const uint32_t kAttachDisplayRectangle = 4;
 
 // All state of one display engine. Plain record: the operations of each concern
 // (intake, conversion, unpacking, rescale, painting) live in files of their own.
@@ -96,7 +102,8 @@ struct TImageDisplayData {
     // Set by ResizeToDisplay when a rescale applies but lacks a buffer: this paint has no bits.
     bool paintWithoutBits_;
 
-    // Serialises calls on an engine that a display window's thread also draws with;
-    // null for a host's own engine, whose calls the host keeps apart itself.
-    CRITICAL_SECTION* callLock_;
+    // Settings a display window's thread has yet to give its engine (kAttach* bits): it
+    // may attach only after its starter has returned, and must not undo what a host set
+    // since. Each setter clears its bit.
+    std::atomic<uint32_t> pendingAttach_;
 };

@@ -1,27 +1,14 @@
-// The exported engine functions: null-handle rule, no exception across the boundary.
+// The exported engine functions: null-handle rule, no exception across the boundary. A
+// handle whose engine has ended counts as null.
 #include <new>
 
+#include "engine/engine_life.h"
 #include "engine/image_display.h"
 #include "rzDisplay.h"
 
 namespace {
 
-// Keeps a host's call on a display window's engine apart from that window's redraws.
-class TEngineCallGuard {
-public:
-    explicit TEngineCallGuard(TImageDisplay* display)
-        : lock_(display ? display->data()->callLock_ : nullptr) {
-        if (lock_) EnterCriticalSection(lock_);
-    }
-    ~TEngineCallGuard() {
-        if (lock_) LeaveCriticalSection(lock_);
-    }
-    TEngineCallGuard(const TEngineCallGuard&) = delete;
-    TEngineCallGuard& operator=(const TEngineCallGuard&) = delete;
-
-private:
-    CRITICAL_SECTION* lock_;
-};
+void FreeHostEngine(void* display) { delete static_cast<TImageDisplay*>(display); }
 
 }  // namespace
 
@@ -37,134 +24,137 @@ TImageDisplay* rzDispInit(HWND window) {
 
 void rzDispDeinit(TImageDisplay** display) {
     if (!display) return;
-    delete *display;
-    *display = nullptr;
+    // A display window's engine is its record's; an ended one is not freed twice.
+    if (RetireEngine(*display, TEngineOwner::kHost, FreeHostEngine, *display) ||
+        !TEngineCall(*display).live()) {
+        *display = nullptr;
+    }
 }
 
 void rzDispClear(TImageDisplay* display) {
-    if (!display) return;
-    TEngineCallGuard guard(display);
+    TEngineCall call(display);
+    if (!call.live()) return;
     display->Clear();
 }
 
 uint32_t rzDispGetError(TImageDisplay* display) {
-    if (!display) return deNoWindow;
-    TEngineCallGuard guard(display);
+    TEngineCall call(display);
+    if (!call.live()) return deNoWindow;
     return display->GetError();
 }
 
 void rzDispSetBitmapRectangle(TImageDisplay* display, int32_t x, int32_t y, int32_t width,
                               int32_t height) {
-    if (!display) return;
-    TEngineCallGuard guard(display);
+    TEngineCall call(display);
+    if (!call.live()) return;
     display->SetBitmapRectangle(x, y, width, height);
 }
 
 void rzDispSetDisplayMode(TImageDisplay* display, uint32_t mode) {
-    if (!display) return;
-    TEngineCallGuard guard(display);
+    TEngineCall call(display);
+    if (!call.live()) return;
     display->SetDisplayMode(mode);
 }
 
 void rzDispSetDisplayRectangle(TImageDisplay* display, int32_t x, int32_t y, int32_t width,
                                int32_t height) {
-    if (!display) return;
-    TEngineCallGuard guard(display);
+    TEngineCall call(display);
+    if (!call.live()) return;
     display->SetDisplayRectangle(x, y, width, height);
 }
 
 uint32_t rzDispGetDisplayMode(TImageDisplay* display) {
-    if (!display) return 0;
-    TEngineCallGuard guard(display);
+    TEngineCall call(display);
+    if (!call.live()) return 0;
     return display->GetDisplayMode();
 }
 
 void rzDispSetOverlayCallbackFunction(TImageDisplay* display, TOverlayCallback callback,
                                       void* userData) {
-    if (!display) return;
-    TEngineCallGuard guard(display);
+    TEngineCall call(display);
+    if (!call.live()) return;
     display->SetOverlayCallbackFunction(callback, userData);
 }
 
 void rzDispGetImage(TImageDisplay* display, void** bits, uint32_t* width, uint32_t* height,
                     uint32_t* bitsPerPixel, uint32_t* pitch) {
-    if (!display) return;
-    TEngineCallGuard guard(display);
+    TEngineCall call(display);
+    if (!call.live()) return;
     display->GetImage(bits, width, height, bitsPerPixel, pitch);
 }
 
 void rzDispSetImage(TImageDisplay* display, void* pixels, uint32_t width, uint32_t height,
                     int32_t bitsPerPixel, int32_t linePitch) {
-    if (!display) return;
-    TEngineCallGuard guard(display);
+    TEngineCall call(display);
+    if (!call.live()) return;
     void* planes[1] = {pixels};
     display->SetImage(planes, 1, dfDib, width, height, bitsPerPixel, linePitch);
 }
 
 void rzDispUpdate(TImageDisplay* display) {
-    if (!display) return;
-    TEngineCallGuard guard(display);
+    TEngineCall call(display);
+    if (!call.live()) return;
     display->Update();
 }
 
 void rzDispSetWindowHandle(TImageDisplay* display, HWND window) {
-    if (!display) return;
-    TEngineCallGuard guard(display);
+    TEngineCall call(display);
+    if (!call.live()) return;
     display->SetWindowHandle(window);
 }
 
 void rzDispSetBackgroundBrush(TImageDisplay* display, HBRUSH brush) {
-    if (!display) return;
-    TEngineCallGuard guard(display);
+    TEngineCall call(display);
+    if (!call.live()) return;
     display->SetBackgroundBrush(brush);
 }
 
 void rzDispSetDDrawOverlayKeyColor(TImageDisplay* display, COLORREF color) {
-    if (!display) return;
-    TEngineCallGuard guard(display);
+    TEngineCall call(display);
+    if (!call.live()) return;
     display->SetDDrawOverlayKeyColor(color);
 }
 
 void rzDispSetImageEx(TImageDisplay* display, void** planes, uint64_t planeCount, uint32_t format,
                       uint32_t width, uint32_t height, int32_t bitsPerPixel, int32_t linePitch) {
-    if (!display) return;
-    TEngineCallGuard guard(display);
+    TEngineCall call(display);
+    if (!call.live()) return;
     display->SetImage(planes, planeCount, format, width, height, bitsPerPixel, linePitch);
 }
 
 void rzDispSetInterpolationMode(TImageDisplay* display, uint32_t mode) {
-    if (!display) return;
-    TEngineCallGuard guard(display);
+    TEngineCall call(display);
+    if (!call.live()) return;
     display->SetInterpolationMode(mode);
 }
 
 HWND rzDispGetWindowHandle(TImageDisplay* display) {
-    if (!display) return nullptr;
-    TEngineCallGuard guard(display);
+    TEngineCall call(display);
+    if (!call.live()) return nullptr;
     return display->GetWindowHandle();
 }
 
 uint32_t rzDispGetInterpolationMode(TImageDisplay* display) {
-    if (!display) return 0;
-    TEngineCallGuard guard(display);
+    TEngineCall call(display);
+    if (!call.live()) return 0;
     return display->GetInterpolationMode();
 }
 
 int32_t rzDispGetShift(TImageDisplay* display) {
-    if (!display) return 0;
-    TEngineCallGuard guard(display);
+    TEngineCall call(display);
+    if (!call.live()) return 0;
     return display->GetShift();
 }
 
 void rzDispSetShift(TImageDisplay* display, int32_t shift) {
-    if (!display) return;
-    TEngineCallGuard guard(display);
+    TEngineCall call(display);
+    if (!call.live()) return;
     display->SetShift(shift);
 }
 
 int32_t rzDispGetAppliedShift(TImageDisplay* display) {
-    if (!display) return 0;
-    TEngineCallGuard guard(display);
+    TEngineCall call(display);
+    if (!call.live()) return 0;
     return display->GetAppliedShift();
 }
 

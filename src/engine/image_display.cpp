@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "engine/engine_life.h"
 #include "engine/kit_startup.h"
 #include "kit/kit.h"
 
@@ -66,7 +67,7 @@ TImageDisplayData::TImageDisplayData(HWND hWnd)
       resizeDstW_(0), resizeDstH_(0),
       drawRescaled_(false),
       paintWithoutBits_(false),
-      callLock_(nullptr) {
+      pendingAttach_(0) {
     try {
         planes_.data = new void*[1];
     } catch (...) {
@@ -110,9 +111,17 @@ TImageDisplayData::~TImageDisplayData() {
     // planes_ frees its array and dd_ releases DirectDraw as members are destroyed.
 }
 
-TImageDisplay::TImageDisplay(HWND hWnd) : data_(new TImageDisplayData(hWnd)) {}
+TImageDisplay::TImageDisplay(HWND hWnd) : data_(new TImageDisplayData(hWnd)) {
+    try {
+        RegisterEngine(this);
+    } catch (...) {
+        delete data_;
+        throw;
+    }
+}
 
 TImageDisplay::~TImageDisplay() {
+    ForgetEngine(this);
     delete data_;
     data_ = nullptr;
 }
@@ -134,6 +143,7 @@ void TImageDisplay::SetBitmapRectangle(int32_t x, int32_t y, int32_t width, int3
 
 void TImageDisplay::SetDisplayMode(uint32_t mode) {
     TImageDisplayData& d = *data_;
+    d.pendingAttach_ &= ~kAttachMode;
     if (mode == d.displayMode_) return;
     if (d.displayMode_ == dmDirectDrawFullScreen) d.dd_.Shutdown();
     d.displayMode_ = mode;
@@ -142,6 +152,7 @@ void TImageDisplay::SetDisplayMode(uint32_t mode) {
 
 void TImageDisplay::SetDisplayRectangle(int32_t x, int32_t y, int32_t width, int32_t height) {
     TImageDisplayData& d = *data_;
+    d.pendingAttach_ &= ~kAttachDisplayRectangle;
     if (d.displayMode_ == dmDirectDrawFullScreen) {
         d.windowW_ = GetSystemMetrics(SM_CXSCREEN);
         d.windowH_ = GetSystemMetrics(SM_CYSCREEN);
@@ -170,6 +181,7 @@ void TImageDisplay::SetOverlayCallbackFunction(TOverlayCallback callback, void* 
 }
 
 void TImageDisplay::SetWindowHandle(HWND hWnd) {
+    data_->pendingAttach_ &= ~kAttachWindow;
     if (!hWnd) {
         data_->RaiseError(deNoWindow);
         return;

@@ -13,6 +13,7 @@
 
 #include "engine/bands.h"
 #include "engine/display_data.h"
+#include "engine/row_parallel.h"
 
 namespace {
 
@@ -139,8 +140,7 @@ void UnpackPacked12Rows(const TPacked12Job& job, TFetchPacked12 fetch) {
     const int32_t w = job.size.width;
     const int h = job.size.height;
     const bool known = fetch == FetchPacked12LowFirst || fetch == FetchPacked12HighFirst;
-#pragma omp parallel for schedule(static)
-    for (int y = 0; y < h; ++y) {
+    ForEachRowInParallel(h, [&](int32_t y) {
         uint8_t* row = job.dst + static_cast<ptrdiff_t>(y) * job.dstStride;
         // w * h fits 32 bits: the converted image of w * h bytes does.
         const int32_t first = w * y;
@@ -153,7 +153,7 @@ void UnpackPacked12Rows(const TPacked12Job& job, TFetchPacked12 fetch) {
             for (int32_t x = 0; x < w; ++x)
                 row[x] = job.oddTable[fetch(job.stream, first + x) & 0xFFF];
         }
-    }
+    });
 }
 
 struct TShift48Job {
@@ -186,8 +186,7 @@ void Shift48ToBgrRows(const TShift48Job& job) {
     uint8_t* const dstBase = job.dst;
     uint8_t* const outBase = job.out;
     const int32_t srcPitch = job.srcPitch, dstStep = job.dstStep, outStep = job.outStep;
-#pragma omp parallel for schedule(static)
-    for (int y = 0; y < h; ++y) {
+    ForEachRowInParallel(h, [&](int32_t y) {
         const uint8_t* src = srcBase + static_cast<ptrdiff_t>(y) * srcPitch;
         uint8_t* dst = dstBase + static_cast<ptrdiff_t>(y) * dstStep;
         for (int32_t i = 0; i < samples; ++i) {
@@ -199,7 +198,7 @@ void Shift48ToBgrRows(const TShift48Job& job) {
         uint8_t* out = outBase + static_cast<ptrdiff_t>(y) * outStep;
         kit::YuvToRgb8uC3R(dst, 3 * w, out, 3 * w, row);
         kit::SwapChannels8uC3IR(out, 3 * w, row, kRgbToBgr);
-    }
+    });
 }
 
 }  // namespace
@@ -250,8 +249,7 @@ void Unpack30BitRgbRows(const TImageDisplayData& d, int32_t shift, kit::Size siz
     const int h = size.height;
     const TSaturateTable<10> table(shift);
     const uint8_t* const t = table.byte;
-#pragma omp parallel for schedule(static)
-    for (int y = 0; y < h; ++y) {
+    ForEachRowInParallel(h, [&](int32_t y) {
         const uint8_t* src = plane + static_cast<ptrdiff_t>(y) * pitch;
         uint8_t* dst = out + static_cast<ptrdiff_t>(y) * stride;
         int32_t x = 0;
@@ -286,7 +284,7 @@ void Unpack30BitRgbRows(const TImageDisplayData& d, int32_t shift, kit::Size siz
             dst[1] = t[(word >> 10) & 0x3FF];
             dst[2] = t[word & 0x3FF];
         }
-    }
+    });
 }
 
 void TImageDisplayData::ConvertPackedYuv444(kit::Size size, const int32_t order[3]) {

@@ -2,20 +2,23 @@
 // drawn by an engine embedded in its record.
 //
 // Locks, and the order they are taken in:
-//   engineLock_ (one per record)  keeps the host's calls on the record's engine (through
+//   engine call lock (one per engine, see engine/engine_life.h)
+//                                 keeps the host's calls on the record's engine (through
 //                                 the display handle) apart from the window thread's
-//                                 redraws and its engine set-up and teardown.
+//                                 redraws and its engine set-up, and from its end.
 //   s_displayWindowLock           serialises the exported display-window functions, the
 //                                 start of a window thread and the end of one.
 //   registry lock                 guards the map from window to record for the look-ups of
 //                                 the window and timer procedures; held only around map
 //                                 operations, never while anything else is waited for.
-// An engine lock may be held when s_displayWindowLock is taken (an overlay callback or a
-// message handler calling back into the library), so nothing that holds
-// s_displayWindowLock ever waits for an engine lock: the end of a window thread takes its
-// engine lock first, and the start only tries it (see DisplayWindowThread). The window
-// procedure never waits for s_displayWindowLock. All three are recursive or never nested
-// on one thread, so callbacks into the library on the same thread do not deadlock.
+// An engine call lock may be held when s_displayWindowLock is taken (an overlay callback or
+// a message handler calling back into the library), so nothing that holds
+// s_displayWindowLock ever waits for an engine call lock: a record is forgotten under
+// s_displayWindowLock, and its engine retired (waiting for a call under way) only after
+// that lock is released; the start only tries the engine's lock (see DisplayWindowThread).
+// The window procedure never waits for s_displayWindowLock. All of them are recursive or
+// never nested on one thread, so callbacks into the library on the same thread do not
+// deadlock.
 #pragma once
 
 #include <windows.h>
@@ -26,6 +29,7 @@
 #include <map>
 #include <set>
 
+#include "engine/engine_life.h"
 #include "engine/image_display.h"
 #include "rzDisplay.h"
 #include "window/section_lock.h"
@@ -46,7 +50,6 @@ struct TDisplayWindow {
     // Written by host threads under s_displayWindowLock, read by the window procedure,
     // which never takes that lock.
     std::atomic<TDisplayWindowMessageHandler> messageHandler_;
-    TSectionLock engineLock_;
 };
 
 // What the first rzDispWindowShow hands to the new thread; lives in that call's frame
@@ -69,6 +72,12 @@ void FormatTruncated(char* buffer, size_t size, const char* format, ...);
 // Under s_displayWindowLock.
 bool IsLiveDisplayWindow(TDisplayWindow* window);
 void ForgetDisplayWindow(TDisplayWindow* window);
+
+// Frees a forgotten record: retires its engine, once a call under way on it has returned.
+// Never under s_displayWindowLock.
+void FreeDisplayWindow(TDisplayWindow* window);
+// Test seam: told of each record just before it is freed.
+extern void (*g_displayWindowFreed)(TDisplayWindow* window);
 
 DWORD WINAPI DisplayWindowThread(LPVOID start);
 LRESULT CALLBACK DisplayWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);

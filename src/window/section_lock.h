@@ -2,23 +2,21 @@
 
 #include <windows.h>
 
-// A recursive lock over a critical section of its own, kept on the heap.
+// A recursive lock over a critical section held by value: it cannot be absent, since
+// initialising a critical section cannot fail.
 class TSectionLock {
 public:
-    TSectionLock();
-    ~TSectionLock();
+    TSectionLock() { InitializeCriticalSection(&section_); }
+    ~TSectionLock() { DeleteCriticalSection(&section_); }
     TSectionLock(const TSectionLock&) = delete;
     TSectionLock& operator=(const TSectionLock&) = delete;
 
-    void Lock();
-    bool TryLock();
-    void Unlock();
-
-    // Null only when the section could not be allocated; Lock and Unlock then do nothing.
-    CRITICAL_SECTION* section() const { return section_; }
+    void Lock() { EnterCriticalSection(&section_); }
+    bool TryLock() { return TryEnterCriticalSection(&section_) != FALSE; }
+    void Unlock() { LeaveCriticalSection(&section_); }
 
 private:
-    CRITICAL_SECTION* section_;
+    CRITICAL_SECTION section_;
 };
 
 // Releases a lock that its owner has already taken, whichever way the scope ends.

@@ -15,8 +15,7 @@ TDisplayWindow::TDisplayWindow()
       title_(),
       display_(nullptr),
       messageHandler_(DefaultDisplayWindowHandler) {
-    if (!engineLock_.section()) throw std::bad_alloc();
-    display_.data()->callLock_ = engineLock_.section();
+    SetEngineOwner(&display_, TEngineOwner::kDisplayWindow);
 }
 
 void FormatTruncated(char* buffer, size_t size, const char* format, ...) {
@@ -42,17 +41,23 @@ void ForgetDisplayWindow(TDisplayWindow* window) {
     }
 }
 
+void (*g_displayWindowFreed)(TDisplayWindow*) = nullptr;
+
 namespace {
 
-// Frees a record whose thread never ran or has already reported and let go of it.
-void FreeThreadlessDisplayWindow(TDisplayWindow* window) {
-    if (window->hThread_) {
-        CloseHandle(window->hThread_);
-        window->hThread_ = nullptr;
-    }
-    ForgetDisplayWindow(window);
+void DeleteDisplayWindow(void* record) {
+    TDisplayWindow* window = static_cast<TDisplayWindow*>(record);
+    if (g_displayWindowFreed) g_displayWindowFreed(window);
     delete window;
 }
+
+}  // namespace
+
+void FreeDisplayWindow(TDisplayWindow* window) {
+    RetireEngine(&window->display_, TEngineOwner::kDisplayWindow, DeleteDisplayWindow, window);
+}
+
+namespace {
 
 // Runs with s_displayWindowLock held, until the new thread has reported.
 void StartDisplayWindowThread(TDisplayWindow* window) {
@@ -100,15 +105,23 @@ TDisplayWindow* rzDispWindowCreate(const char* name) {
 }
 
 void rzDispWindowDestroy(TDisplayWindow* window) {
-    s_displayWindowLock.Lock();
-    TScopedLock unlock(&s_displayWindowLock);
-    if (!IsLiveDisplayWindow(window)) return;
-    if (window->hWnd_) {
-        PostMessageA(window->hWnd_, WM_QUIT, 0, 0);
-    } else {
-        // Never shown, or Windowless: no thread will ever free it.
-        FreeThreadlessDisplayWindow(window);
+    {
+        s_displayWindowLock.Lock();
+        TScopedLock unlock(&s_displayWindowLock);
+        if (!IsLiveDisplayWindow(window)) return;
+        if (window->hWnd_) {
+            PostMessageA(window->hWnd_, WM_QUIT, 0, 0);
+            return;
+        }
+        // Never shown, or Windowless: no thread will ever free it. Its thread, if any,
+        // has reported and let go of it.
+        if (window->hThread_) {
+            CloseHandle(window->hThread_);
+            window->hThread_ = nullptr;
+        }
+        ForgetDisplayWindow(window);
     }
+    FreeDisplayWindow(window);
 }
 
 void rzDispWindowShow(TDisplayWindow* window) {

@@ -92,14 +92,18 @@ void ReadClientSize(HWND hWnd, int32_t* width, int32_t* height) {
     *height = rc.bottom - rc.top;
 }
 
-// Attaches the engine to the window: unscaled GDI drawing over the whole client area.
-// The caller holds the record's engine lock.
+// Attaches the engine to the window: unscaled GDI drawing over the whole client area. Only
+// what is still pending is set: a host may have set some of it since rzDispWindowShow
+// returned. The caller is inside a call on the engine.
 void AttachEngine(TDisplayWindow* window) {
-    window->display_.SetWindowHandle(window->hWnd_);
-    window->display_.SetDisplayMode(dmGdiCopy);
-    int32_t width, height;
-    ReadClientSize(window->hWnd_, &width, &height);
-    window->display_.SetDisplayRectangle(0, 0, width, height);
+    const uint32_t pending = window->display_.data()->pendingAttach_.exchange(0);
+    if (pending & kAttachWindow) window->display_.SetWindowHandle(window->hWnd_);
+    if (pending & kAttachMode) window->display_.SetDisplayMode(dmGdiCopy);
+    if (pending & kAttachDisplayRectangle) {
+        int32_t width, height;
+        ReadClientSize(window->hWnd_, &width, &height);
+        window->display_.SetDisplayRectangle(0, 0, width, height);
+    }
 }
 
 // Everything up to the report runs while the starting caller holds s_displayWindowLock
@@ -133,18 +137,23 @@ void RunDisplayWindow(TDisplayWindowStart* start) {
     }
 
     // A host thread may be inside an engine call whose overlay callback is waiting for
-    // s_displayWindowLock, which our starter holds: never wait for the engine lock here.
-    // When it is busy, report first and attach once the starter has let go.
-    const bool attachNow = window->engineLock_.TryLock();
-    if (attachNow) {
-        AttachEngine(window);
-        window->engineLock_.Unlock();
+    // s_displayWindowLock, which our starter holds: never wait for the engine here. When
+    // it is busy, report first and attach once the starter has let go; a host call that
+    // sets one of these meanwhile clears its pending bit.
+    window->display_.data()->pendingAttach_ =
+        kAttachWindow | kAttachMode | kAttachDisplayRectangle;
+    bool attached = false;
+    {
+        TEngineCall call(&window->display_, TEngineCall::kTry);
+        if (call.live()) {
+            AttachEngine(window);
+            attached = true;
+        }
     }
     SetEvent(startEvent);
-    if (!attachNow) {
-        window->engineLock_.Lock();
-        TScopedLock unlock(&window->engineLock_);
-        AttachEngine(window);
+    if (!attached) {
+        TEngineCall call(&window->display_);
+        if (call.live()) AttachEngine(window);
     }
 
     MSG msg;
@@ -155,21 +164,21 @@ void RunDisplayWindow(TDisplayWindowStart* start) {
         DispatchMessageA(&msg);
     }
 
-    // Engine lock before s_displayWindowLock (see display_window.h): a host call on the
-    // engine that is under way finishes first.
-    window->engineLock_.Lock();
-    s_displayWindowLock.Lock();
-    TScopedLock unlock(&s_displayWindowLock);
-    if (window->hThread_) {
-        CloseHandle(window->hThread_);
-        window->hThread_ = nullptr;
+    {
+        s_displayWindowLock.Lock();
+        TScopedLock unlock(&s_displayWindowLock);
+        if (window->hThread_) {
+            CloseHandle(window->hThread_);
+            window->hThread_ = nullptr;
+        }
+        UnregisterDisplayWindow(hWnd);
+        ForgetDisplayWindow(window);
+        KillTimer(hWnd, kRefreshTimerId);
     }
-    UnregisterDisplayWindow(hWnd);
-    ForgetDisplayWindow(window);
-    KillTimer(hWnd, kRefreshTimerId);
-    window->display_.data()->callLock_ = nullptr;
-    window->engineLock_.Unlock();
-    delete window;
+    // From here the record and its display handle are those of an ended window. A host
+    // call under way on the engine finishes before the engine goes, and may take
+    // s_displayWindowLock meanwhile, which is why that lock is no longer held.
+    FreeDisplayWindow(window);
 }
 
 // Its address names the module for the thread's reference to it.
@@ -212,9 +221,8 @@ LRESULT CALLBACK DisplayWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARA
         case WM_ACTIVATE:
         case kRedrawMessage:
             if (window) {
-                window->engineLock_.Lock();
-                TScopedLock unlock(&window->engineLock_);
-                window->display_.Update();
+                TEngineCall call(&window->display_);
+                if (call.live()) window->display_.Update();
             }
             return 0;
         default:
@@ -228,17 +236,16 @@ void DefaultDisplayWindowHandler(TDisplayWindow* window, uint32_t message, uint6
         case WM_SIZE: {
             int32_t width, height;
             ReadClientSize(window->hWnd_, &width, &height);
-            window->engineLock_.Lock();
-            TScopedLock unlock(&window->engineLock_);
-            window->display_.SetDisplayRectangle(0, 0, width, height);
+            TEngineCall call(&window->display_);
+            if (call.live()) window->display_.SetDisplayRectangle(0, 0, width, height);
             break;
         }
         case WM_LBUTTONDBLCLK: {
             uint32_t width = 0, height = 0;
             {
-                window->engineLock_.Lock();
-                TScopedLock unlock(&window->engineLock_);
-                window->display_.GetImage(nullptr, &width, &height, nullptr, nullptr);
+                TEngineCall call(&window->display_);
+                if (call.live())
+                    window->display_.GetImage(nullptr, &width, &height, nullptr, nullptr);
             }
             // Not under the engine lock: the resize sends WM_SIZE, whose handler may be the
             // host's and call into the library.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/engine_life.h"
 #include "window/window_test_util.h"
 
 namespace {
@@ -123,29 +124,26 @@ TEST(DisplayWindowRecord, DestroyWithoutShowFreesTheRecordAndLaterCallsActAsOnNu
     EXPECT_TRUE(wintest::RegistryGone());
 }
 
-TEST(DisplayWindowRecord, EngineCallsOnTheDisplayHandleUseTheRecordsEngineLock) {
+TEST(DisplayWindowRecord, EngineCallsOnTheDisplayHandleUseTheEnginesCallLock) {
     TDisplayWindow* w = rzDispWindowCreate("lock");
     ASSERT_NE(w, nullptr);
     TImageDisplay* d = rzDispWindowGetDisplayHandle(w);
-    ASSERT_EQ(d->data()->callLock_, w->engineLock_.section());
-    ASSERT_NE(d->data()->callLock_, nullptr);
 
-    // While another thread holds the record's engine lock, a host call on the engine
-    // waits for it.
+    // While another thread holds the engine's call lock (as the window thread does for a
+    // redraw), a host call on the engine waits for it.
     HANDLE held = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     struct TArgs {
-        TDisplayWindow* w;
+        TImageDisplay* d;
         HANDLE held, release;
-    } args = {w, held, release};
+    } args = {d, held, release};
     HANDLE holder = CreateThread(
         nullptr, 0,
         [](LPVOID p) -> DWORD {
             TArgs* a = static_cast<TArgs*>(p);
-            a->w->engineLock_.Lock();
+            TEngineCall call(a->d);
             SetEvent(a->held);
             WaitForSingleObject(a->release, 5000);
-            a->w->engineLock_.Unlock();
             return 0;
         },
         &args, 0, nullptr);
