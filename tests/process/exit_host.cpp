@@ -74,6 +74,13 @@ int DestroyedWindow() {
     return 0;
 }
 
+// Leave main while a display window that has converted is still open.
+int OpenWindow() {
+    static std::vector<uint8_t> px = Packed12Image();
+    ShowPacked12Window(px);
+    return 0;
+}
+
 LRESULT CALLBACK PlainProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     return DefWindowProcA(h, m, wp, lp);
 }
@@ -174,6 +181,7 @@ int main(int argc, char** argv) {
     g_drawn = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     const char* mode = argc > 1 ? argv[1] : "";
     if (std::strcmp(mode, "destroyed-window") == 0) return DestroyedWindow();
+    if (std::strcmp(mode, "open-window") == 0) return OpenWindow();
     if (std::strcmp(mode, "ending-thread") == 0) return EndingThread();
     if (std::strcmp(mode, "closed-while-fed") == 0) return ClosedWhileFed();
     return 2;

@@ -34,10 +34,18 @@ std::vector<std::string> RunMany(const std::string& commandLine, int runs, int a
             STARTUPINFOA si = {};
             si.cb = sizeof si;
             TRun run = {};
-            std::string cmd = commandLine;
-            if (!CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr,
-                                nullptr, &si, &run.pi)) {
-                bad.push_back("could not start: " + commandLine);
+            // Under load the platform now and then refuses a start; that is not the host's
+            // fault, so a start is tried a few times.
+            bool created = false;
+            for (int attempt = 0; attempt < 5 && !created; ++attempt) {
+                if (attempt > 0) Sleep(200);
+                std::string cmd = commandLine;
+                created = CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr,
+                                         nullptr, &si, &run.pi) != FALSE;
+            }
+            if (!created) {
+                bad.push_back("could not start (error " + std::to_string(GetLastError()) +
+                              "): " + commandLine);
                 return bad;
             }
             run.started = GetTickCount();
@@ -83,6 +91,10 @@ TEST(ProcessExit, DisplayWindowDestroyedAfterPacked12Conversion) {
     ExpectCleanRuns("exit_host.exe", "destroyed-window");
 }
 
+TEST(ProcessExit, DisplayWindowLeftOpenAfterPacked12Conversion) {
+    ExpectCleanRuns("exit_host.exe", "open-window");
+}
+
 TEST(ProcessExit, HostThreadEndsAsProcessExitsAfterRowParallelConversions) {
     ExpectCleanRuns("exit_host.exe", "ending-thread");
 }
@@ -103,13 +115,16 @@ TEST(ProcessExit, LibraryFreedAfterHostEngineConverted) {
     ExpectCleanRuns("unload_host.exe", "engine");
 }
 
-// The demo's screenshot mode, as the README runs it, one after another.
-TEST(ProcessExit, WindowDemoScreenshotRuns) {
+// The demo's screenshot mode, both of its programs as scripts/demo runs them, one run
+// after another.
+TEST(ProcessExit, DemoScreenshotRuns) {
     char temp[MAX_PATH];
     ASSERT_GT(GetTempPathA(MAX_PATH, temp), 0u);
-    const std::string shot = std::string(temp) + "rz_demo_exit_test.png";
-    ExpectCleanRuns("window_demo.exe", "--screenshot \"" + shot + "\"", 20, 1);
-    DeleteFileA(shot.c_str());
+    for (const char* demo : {"window_demo", "demo_host"}) {
+        const std::string shot = std::string(temp) + "rz_exit_test_" + demo + ".png";
+        ExpectCleanRuns(std::string(demo) + ".exe", "--screenshot \"" + shot + "\"", 20, 1);
+        DeleteFileA(shot.c_str());
+    }
 }
 
 }  // namespace
