@@ -2,10 +2,13 @@
 
 #include <windows.h>
 
+#include <omp.h>
+
 namespace {
 
 struct TRowJob {
     int32_t rows;
+    int threads;  // the caller's OpenMP thread count, as if it ran the loop itself
     void (*row)(void*, int32_t);
     void* context;
 };
@@ -16,14 +19,14 @@ SRWLOCK s_submitLock = SRWLOCK_INIT;
 HANDLE s_jobReady = nullptr;
 HANDLE s_jobDone = nullptr;
 bool s_loopThreadFailed = false;
-TRowJob s_job = {0, nullptr, nullptr};
+TRowJob s_job = {0, 1, nullptr, nullptr};
 
 // Its address names the module that the loop thread pins.
 const char kModuleAnchor = 0;
 
 void RunJob(const TRowJob& job) {
     const int rows = job.rows;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for num_threads(job.threads) schedule(static)
     for (int y = 0; y < rows; ++y) job.row(job.context, y);
 }
 
@@ -74,7 +77,8 @@ void RunRowsInParallel(int32_t rows, void (*row)(void*, int32_t), void* context)
         for (int32_t y = 0; y < rows; ++y) row(context, y);
         return;
     }
-    s_job = TRowJob{rows, row, context};
+    // Reading the count starts no team on this thread.
+    s_job = TRowJob{rows, omp_get_max_threads(), row, context};
     // SignalObjectAndWait hands over and waits in one step.
     SignalObjectAndWait(s_jobReady, s_jobDone, INFINITE, FALSE);
     ReleaseSRWLockExclusive(&s_submitLock);
