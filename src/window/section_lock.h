@@ -19,10 +19,10 @@ private:
     CRITICAL_SECTION section_;
 };
 
-// Releases a lock that its owner has already taken, whichever way the scope ends.
+// Holds a lock for its scope, whichever way the scope ends.
 class TScopedLock {
 public:
-    explicit TScopedLock(TSectionLock* lock) : lock_(lock) {}
+    explicit TScopedLock(TSectionLock* lock) : lock_(lock) { lock_->Lock(); }
     ~TScopedLock() { lock_->Unlock(); }
     TScopedLock(const TScopedLock&) = delete;
     TScopedLock& operator=(const TScopedLock&) = delete;

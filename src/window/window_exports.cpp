@@ -84,8 +84,7 @@ void StartDisplayWindowThread(TDisplayWindow* window) {
 extern "C" {
 
 TDisplayWindow* rzDispWindowCreate(const char* name) {
-    s_displayWindowLock.Lock();
-    TScopedLock unlock(&s_displayWindowLock);
+    TScopedLock lock(&s_displayWindowLock);
     TDisplayWindow* window = nullptr;
     try {
         window = new TDisplayWindow();
@@ -106,8 +105,7 @@ TDisplayWindow* rzDispWindowCreate(const char* name) {
 
 void rzDispWindowDestroy(TDisplayWindow* window) {
     {
-        s_displayWindowLock.Lock();
-        TScopedLock unlock(&s_displayWindowLock);
+        TScopedLock lock(&s_displayWindowLock);
         if (!IsLiveDisplayWindow(window)) return;
         if (window->hWnd_) {
             PostMessageA(window->hWnd_, WM_QUIT, 0, 0);
@@ -125,8 +123,7 @@ void rzDispWindowDestroy(TDisplayWindow* window) {
 }
 
 void rzDispWindowShow(TDisplayWindow* window) {
-    s_displayWindowLock.Lock();
-    TScopedLock unlock(&s_displayWindowLock);
+    TScopedLock lock(&s_displayWindowLock);
     if (!IsLiveDisplayWindow(window)) return;
     if (!window->hThread_) {
         StartDisplayWindowThread(window);
@@ -136,20 +133,17 @@ void rzDispWindowShow(TDisplayWindow* window) {
 }
 
 HWND rzDispWindowGetWindowHandle(TDisplayWindow* window) {
-    s_displayWindowLock.Lock();
-    TScopedLock unlock(&s_displayWindowLock);
+    TScopedLock lock(&s_displayWindowLock);
     return IsLiveDisplayWindow(window) ? window->hWnd_ : nullptr;
 }
 
 TImageDisplay* rzDispWindowGetDisplayHandle(TDisplayWindow* window) {
-    s_displayWindowLock.Lock();
-    TScopedLock unlock(&s_displayWindowLock);
+    TScopedLock lock(&s_displayWindowLock);
     return IsLiveDisplayWindow(window) ? &window->display_ : nullptr;
 }
 
 int32_t rzDispWindowSetRefreshTime(TDisplayWindow* window, int32_t milliseconds) {
-    s_displayWindowLock.Lock();
-    TScopedLock unlock(&s_displayWindowLock);
+    TScopedLock lock(&s_displayWindowLock);
     if (!IsLiveDisplayWindow(window) || !window->hWnd_) return 0;
     KillTimer(window->hWnd_, kRefreshTimerId);
     if (milliseconds > 0) {
@@ -160,14 +154,12 @@ int32_t rzDispWindowSetRefreshTime(TDisplayWindow* window, int32_t milliseconds)
 }
 
 void rzDispWindowSetMessageHandler(TDisplayWindow* window, TDisplayWindowMessageHandler handler) {
-    s_displayWindowLock.Lock();
-    TScopedLock unlock(&s_displayWindowLock);
+    TScopedLock lock(&s_displayWindowLock);
     if (IsLiveDisplayWindow(window)) window->messageHandler_.store(handler);
 }
 
 TDisplayWindowMessageHandler rzDispWindowGetMessageHandler(TDisplayWindow* window) {
-    s_displayWindowLock.Lock();
-    TScopedLock unlock(&s_displayWindowLock);
+    TScopedLock lock(&s_displayWindowLock);
     return IsLiveDisplayWindow(window) ? window->messageHandler_.load() : nullptr;
 }
 

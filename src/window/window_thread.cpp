@@ -165,8 +165,7 @@ void RunDisplayWindow(TDisplayWindowStart* start) {
     }
 
     {
-        s_displayWindowLock.Lock();
-        TScopedLock unlock(&s_displayWindowLock);
+        TScopedLock lock(&s_displayWindowLock);
         if (window->hThread_) {
             CloseHandle(window->hThread_);
             window->hThread_ = nullptr;
@@ -263,7 +262,6 @@ void DefaultDisplayWindowHandler(TDisplayWindow* window, uint32_t message, uint6
 VOID CALLBACK DisplayWindowTimerProc(HWND hWnd, UINT, UINT_PTR, DWORD) {
     TDisplayWindow* window = FindDisplayWindow(hWnd);
     if (!window) return;
-    s_displayWindowLock.Lock();
-    TScopedLock unlock(&s_displayWindowLock);
+    TScopedLock lock(&s_displayWindowLock);
     PostMessageA(window->hWnd_, kRedrawMessage, 0, 0);
 }
