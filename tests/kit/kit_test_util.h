@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -40,12 +41,20 @@ inline const char* PathName(kit::CodePath p) {
     return "?";
 }
 
-// The SIMD paths this processor can run (the scalar one excluded).
+// The SIMD paths this processor can run (the scalar one excluded). Those it cannot run are
+// named once on stderr, so a green run on an older processor does not pass for a full one.
 inline std::vector<kit::CodePath> SimdPaths() {
+    static bool told = false;
     std::vector<kit::CodePath> paths;
     for (kit::CodePath p : {kit::CodePath::kSse2, kit::CodePath::kSsse3, kit::CodePath::kAvx2}) {
-        if (kit::SelectCodePath(p) == kit::kStatusOk) paths.push_back(p);
+        if (kit::SelectCodePath(p) == kit::kStatusOk) {
+            paths.push_back(p);
+        } else if (!told) {
+            std::fprintf(stderr, "kit tests: the %s path is NOT tested: this processor lacks it\n",
+                         PathName(p));
+        }
     }
+    told = true;
     kit::Init();
     return paths;
 }
