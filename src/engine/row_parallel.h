@@ -10,13 +10,35 @@
 
 #include <cstdint>
 
+// Images of at least this many pixels are spread over threads; smaller ones stay on the
+// calling thread, where handing them over would cost more than it saves.
+const int64_t kParallelPixels = int64_t{1} << 20;
+
 // Calls row(context, y) for every y in [0, rows), spread over the loop thread's team, and
 // returns once every row is done. Without a loop thread the rows run here, one by one.
 void RunRowsInParallel(int32_t rows, void (*row)(void* context, int32_t y), void* context);
 
+// body(y) for every row of an image of `pixels` pixels: in parallel when it is large.
 template <typename TRow>
-void ForEachRowInParallel(int32_t rows, const TRow& body) {
+void ForEachRowInParallel(int32_t rows, int64_t pixels, const TRow& body) {
+    if (pixels < kParallelPixels) {
+        for (int32_t y = 0; y < rows; ++y) body(y);
+        return;
+    }
     RunRowsInParallel(
         rows, [](void* context, int32_t y) { (*static_cast<const TRow*>(context))(y); },
         const_cast<TRow*>(&body));
+}
+
+// pass(firstRow, rows) for consecutive bands of bandRows rows covering [0, height): in
+// order on this thread for a small image, else spread over the loop thread's team. The
+// bands are the same either way, so the result does not depend on the thread count.
+template <typename TPass>
+void ForEachBandInParallel(int32_t height, int64_t pixels, int32_t bandRows, const TPass& pass) {
+    if (bandRows < 1) bandRows = 1;
+    const int32_t bands = static_cast<int32_t>((int64_t{height} + bandRows - 1) / bandRows);
+    ForEachRowInParallel(bands, pixels, [&](int32_t band) {
+        const int32_t y = band * bandRows;
+        pass(y, height - y < bandRows ? height - y : bandRows);
+    });
 }

@@ -140,7 +140,7 @@ void UnpackPacked12Rows(const TPacked12Job& job, TFetchPacked12 fetch) {
     const int32_t w = job.size.width;
     const int h = job.size.height;
     const bool known = fetch == FetchPacked12LowFirst || fetch == FetchPacked12HighFirst;
-    ForEachRowInParallel(h, [&](int32_t y) {
+    ForEachRowInParallel(h, int64_t{w} * h, [&](int32_t y) {
         uint8_t* row = job.dst + static_cast<ptrdiff_t>(y) * job.dstStride;
         // w * h fits 32 bits: the converted image of w * h bytes does.
         const int32_t first = w * y;
@@ -186,7 +186,7 @@ void Shift48ToBgrRows(const TShift48Job& job) {
     uint8_t* const dstBase = job.dst;
     uint8_t* const outBase = job.out;
     const int32_t srcPitch = job.srcPitch, dstStep = job.dstStep, outStep = job.outStep;
-    ForEachRowInParallel(h, [&](int32_t y) {
+    ForEachRowInParallel(h, int64_t{w} * h, [&](int32_t y) {
         const uint8_t* src = srcBase + static_cast<ptrdiff_t>(y) * srcPitch;
         uint8_t* dst = dstBase + static_cast<ptrdiff_t>(y) * dstStep;
         for (int32_t i = 0; i < samples; ++i) {
@@ -249,7 +249,7 @@ void Unpack30BitRgbRows(const TImageDisplayData& d, int32_t shift, kit::Size siz
     const int h = size.height;
     const TSaturateTable<10> table(shift);
     const uint8_t* const t = table.byte;
-    ForEachRowInParallel(h, [&](int32_t y) {
+    ForEachRowInParallel(h, int64_t{w} * h, [&](int32_t y) {
         const uint8_t* src = plane + static_cast<ptrdiff_t>(y) * pitch;
         uint8_t* dst = out + static_cast<ptrdiff_t>(y) * stride;
         int32_t x = 0;

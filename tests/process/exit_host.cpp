@@ -12,8 +12,8 @@
 
 namespace {
 
-const uint32_t kW = 1024;
-const uint32_t kH = 768;
+const uint32_t kW = 1280;
+const uint32_t kH = 1024;
 
 // Images large enough that every row-parallel loop splits across threads.
 std::vector<uint8_t> Packed12Image() {
@@ -76,7 +76,8 @@ int DestroyedWindow() {
 
 // Leave main while a display window that has converted is still open.
 int OpenWindow() {
-    static std::vector<uint8_t> px = Packed12Image();
+    // The window reads it until the process ends: never freed, not even at exit.
+    std::vector<uint8_t>& px = *new std::vector<uint8_t>(Packed12Image());
     ShowPacked12Window(px);
     return 0;
 }

@@ -10,8 +10,8 @@
 
 namespace {
 
-const uint32_t kW = 1024;
-const uint32_t kH = 768;
+const uint32_t kW = 1280;
+const uint32_t kH = 1024;
 
 // The library is freed while display windows run (converted on their threads, or on ours
 // too), or after an engine of ours converted; then the process ends.
@@ -35,7 +35,8 @@ int Unloaded(bool withWindows, bool converted) {
     auto deinit = reinterpret_cast<void (*)(TImageDisplay**)>(
         reinterpret_cast<void*>(GetProcAddress(lib, "rzDispDeinit")));
     if (!create || !show || !handle || !setImage || !getImage || !init || !deinit) return 41;
-    std::vector<uint8_t> px(kW * kH * 3 / 2);
+    // The windows read it until the process ends: never freed, not even at exit.
+    std::vector<uint8_t>& px = *new std::vector<uint8_t>(kW * kH * 3 / 2);
     for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<uint8_t>(i * 7);
     if (!withWindows) {
         // No window holds the library: FreeLibrary may really unload it.
