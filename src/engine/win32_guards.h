@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <unknwn.h>
 
+#include <cstddef>
 #include <utility>
 
 // Scope guards for what a function borrows from the system: a device context, an object

@@ -88,8 +88,12 @@ TEST(PaintGeometry, EveryCornerOfTheRangeStaysInsideImageAndTarget) {
                     ASSERT_LE(int64_t{g.dibSrcY} + g.srcH, 50);
                     ASSERT_LE(g.dstRight, 200);
                     ASSERT_LE(g.dstBottom, 100);
-                    if (g.dstW >= 1) ASSERT_EQ(int64_t{g.dstX} + g.dstW, g.dstRight);
-                    if (g.dstH >= 1) ASSERT_EQ(int64_t{g.dstY} + g.dstH, g.dstBottom);
+                    if (g.dstW >= 1) {
+                        ASSERT_EQ(int64_t{g.dstX} + g.dstW, g.dstRight);
+                    }
+                    if (g.dstH >= 1) {
+                        ASSERT_EQ(int64_t{g.dstY} + g.dstH, g.dstBottom);
+                    }
                     ++checked;
                 }
             }

@@ -144,9 +144,9 @@ TEST(GdiObjects, GreyPaletteIsDeselectedOnEveryPathAndDeletedWithTheEngine) {
              (void)rzDispGetError(e);
          }},
         {"overlay callback that throws",
-         [](TImageDisplay* e, const TintedImage&, OverlayProbe* probe) {
-             rzDispSetOverlayCallbackFunction(e, Probe, probe);
-             EXPECT_THROW(rzDispUpdate(e), std::runtime_error);
+         [](TImageDisplay* engine, const TintedImage&, OverlayProbe* probe) {
+             rzDispSetOverlayCallbackFunction(engine, Probe, probe);
+             EXPECT_THROW(rzDispUpdate(engine), std::runtime_error);
          }},
         {"clear", [](TImageDisplay* e, const TintedImage&, OverlayProbe*) { rzDispClear(e); }},
     };
