@@ -1,10 +1,11 @@
 // Image hand-over: records the caller's planes and geometry, picks the conversion path,
 // sizes the conversion buffer and builds the bitmap header. No pixel is copied here.
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
 
-#include <limits>
-
+#include "engine/bitmap_layout.h"
 #include "engine/display_data.h"
 #include "engine/global_memory.h"
 #include "kit/kit.h"
@@ -22,18 +23,25 @@ struct TPathChoice {
 };
 
 // First matching row decides; bits and 7 are what the hand-over stored before the table.
-TPathChoice ChoosePath(uint32_t format, int32_t bits, int32_t width, int32_t pitch) {
-    const int32_t rowBytes3 = static_cast<int32_t>(3u * static_cast<uint32_t>(width));
+TPathChoice ChoosePath(uint32_t format, int32_t bits, uint32_t width, int32_t pitch) {
+    const int32_t rowBytes3 = static_cast<int32_t>(3u * width);
     const bool pitchAligned = (pitch & 3) == 0;
     switch (format) {
-        case dfDib:
+        case dfDib: {
             if (bits == 24 && (!pitchAligned || pitch != rowBytes3)) return {9, bits, 7};
+            // Rows at a pitch of their own are copied to bitmap rows. A pitch that cannot
+            // hold a row (0 among them) leaves the layout to the caller, as bitmap rows.
+            const TBitmapRowLayout rows = BitmapRowLayout(width, bits);
+            if (pitch >= rows.pixelBytes && pitch != rows.stride) {
+                return {kPathBitmapRows, bits, 7};
+            }
             return {0, bits, 7};
+        }
         case dfPlanar3x8:
             return {7, 24, 7};
         case dfMono:
             if (bits > 8) return {4, 8, bits - 1};
-            if (pitchAligned && pitch == width) return {0, 8, 7};
+            if (pitchAligned && pitch == static_cast<int32_t>(width)) return {0, 8, 7};
             return {1, 8, 7};
         case dfYuv422Yuyv:
             return {13, 24, bits == 20 ? 9 : 7};
@@ -62,6 +70,38 @@ TPathChoice ChoosePath(uint32_t format, int32_t bits, int32_t width, int32_t pit
     }
 }
 
+bool IsConvertingPath(uint32_t path) { return path >= 1 && path <= kPathBitmapRows; }
+
+// Bytes of one source row that a converting path reads at every line pitch; 0 for the
+// packed 12-bit paths, whose pixels run through the image without rows.
+int64_t SourceRowBytes(uint32_t path, int64_t width, int32_t bitsPerPixel, bool wideSamples) {
+    switch (path) {
+        case 1:
+        case 7:
+        case 14:  // the chroma rows, half a pitch apart, hold width / 2 samples
+            return width;
+        case 4:
+            return 2 * width;
+        case 5:
+        case 9:
+            return 3 * width;
+        case 6:
+            return 4 * width;
+        case 8:
+            return 6 * width;
+        case 10:
+        case 13:
+            return wideSamples ? 4 * width : 2 * width;
+        case 11:
+        case 12:
+            return wideSamples ? 6 * width : 3 * width;
+        case kPathBitmapRows:
+            return BitmapRowLayout(width, bitsPerPixel).pixelBytes;
+        default:
+            return 0;
+    }
+}
+
 }  // namespace
 
 void TImageDisplayData::ReleaseOverlayObjects() {
@@ -84,8 +124,7 @@ void TImageDisplayData::SetImage(void* const* planes, uint64_t planeCount, uint3
     format_ = format;
     dibBitsPerPixel_ = bitsPerPixel;
     msbIndex_ = 7;
-    const TPathChoice choice =
-        ChoosePath(format, bitsPerPixel, static_cast<int32_t>(width), linePitch);
+    const TPathChoice choice = ChoosePath(format, bitsPerPixel, width, linePitch);
     conversionPath_ = choice.path;
     dibBitsPerPixel_ = choice.dibBitsPerPixel;
     msbIndex_ = choice.msbIndex;
@@ -107,11 +146,18 @@ void TImageDisplayData::SetImage(void* const* planes, uint64_t planeCount, uint3
     bytesPerPixel_ = static_cast<int32_t>((int64_t{dibBitsPerPixel_} + 7) / 8);
 
     // Row and image byte counts are 32-bit throughout the drawing and conversion code:
-    // an image beyond that is refused rather than drawn from undersized arithmetic.
+    // an image beyond that is refused rather than drawn from undersized arithmetic. So is
+    // a depth that the header's 16-bit bit count cannot hold, and rows that a converting
+    // path would read beyond the line pitch. Such an image keeps no header and no pixels.
     const int64_t kLimit = std::numeric_limits<int32_t>::max();
     const int64_t rowBytes = (int64_t{bytesPerPixel_} * width + 3) & ~int64_t{3};
-    const bool fits = width <= kLimit && height <= kLimit && rowBytes <= kLimit &&
-                      rowBytes * height <= kLimit;
+    const bool sizeFits = width <= kLimit && height <= kLimit && rowBytes <= kLimit &&
+                          rowBytes * height <= kLimit;
+    const bool depthFits = dibBitsPerPixel_ <= std::numeric_limits<WORD>::max();
+    const bool pitchHoldsRows =
+        !IsConvertingPath(conversionPath_) ||
+        linePitch >= SourceRowBytes(conversionPath_, width, dibBitsPerPixel_, msbIndex_ > 7);
+    const bool fits = sizeFits && depthFits && pitchHoldsRows;
     if (!fits) RaiseError(deOutOfMemory);
 
     if (planeCount != planes_.count) {
@@ -139,7 +185,7 @@ void TImageDisplayData::SetImage(void* const* planes, uint64_t planeCount, uint3
     linePitch_ = linePitch;
     dibStride_ = fits ? static_cast<int32_t>(rowBytes) : 0;
 
-    if (fits && conversionPath_ >= 1 && conversionPath_ <= 14) {
+    if (fits && IsConvertingPath(conversionPath_)) {
         const int32_t w = dibStride_ / bytesPerPixel_;
         const int32_t h = static_cast<int32_t>(height);
         if (w != convBufW_ || h != convBufH_) {
@@ -154,7 +200,9 @@ void TImageDisplayData::SetImage(void* const* planes, uint64_t planeCount, uint3
     int32_t headerW;
     int32_t headerH;
     if (interpolationMode_ != imNone) {
-        headerW = ((bytesPerPixel_ * displayW_ + 3) & ~3) / bytesPerPixel_;
+        // Formed in 64 bits for any display width; rounding up can pass the 32-bit limit.
+        const int64_t stride = (int64_t{bytesPerPixel_} * displayW_ + 3) & ~int64_t{3};
+        headerW = static_cast<int32_t>(std::min(stride / bytesPerPixel_, kLimit));
         headerH = displayH_;
     } else {
         headerW = dibStride_ / bytesPerPixel_;
@@ -213,7 +261,8 @@ HGLOBAL TImageDisplayData::CreateBitmapInfo(int32_t width, int32_t height, int32
     BITMAPINFOHEADER& hdr = bmi->bmiHeader;
     hdr.biSize = sizeof(BITMAPINFOHEADER);
     hdr.biWidth = width;
-    hdr.biHeight = -height;
+    // Top-down; -INT32_MIN does not exist, so the height is kept within its negation.
+    hdr.biHeight = -std::max(height, -std::numeric_limits<int32_t>::max());
     hdr.biPlanes = 1;
     const bool bitfields = bitsPerPixel == 15 || bitsPerPixel == 16;
     hdr.biBitCount = static_cast<WORD>(bitfields ? 16 : bitsPerPixel);

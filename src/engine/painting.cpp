@@ -1,34 +1,46 @@
 // GDI painting of the displayed picture, border fills, key-colour mode and the overlay path.
 #include <algorithm>
 
+#include "engine/bitmap_layout.h"
 #include "engine/display_data.h"
 #include "engine/image_display.h"
+#include "engine/paint_geometry.h"
+#include "engine/win32_guards.h"
 
 namespace {
 
 HBRUSH const kMenuBarBrush = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(31));
 
-// Releases a drawing's device context whichever way the drawing ends; the mode is
-// read at release time.
+// The device context of one drawing: the window's, or in full-screen mode an offscreen
+// surface's. It is given back the way it was taken, whatever the drawing changes meanwhile
+// (a callback may switch the display mode or attach another window).
 class TPaintDCGuard {
 public:
-    TPaintDCGuard(TImageDisplayData* owner, HDC dc) : owner_(owner), dc_(dc) {}
-    ~TPaintDCGuard() { ReleasePaintDC(owner_, dc_); }
+    explicit TPaintDCGuard(TImageDisplayData& owner)
+        : owner_(owner), surface_(owner.displayMode_ == dmDirectDrawFullScreen) {
+        if (surface_) {
+            owner.dd_.SwapOffscreenSurfaces();
+            surfaceDC_ = owner.dd_.GetCurrentSurfaceDC();
+        } else {
+            window_ = TWindowDC(owner.hWnd_);
+        }
+    }
+    ~TPaintDCGuard() {
+        if (surface_) {
+            owner_.dd_.ReleaseCurrentSurfaceDC(surfaceDC_);
+            owner_.dd_.Present();
+        }
+    }
     TPaintDCGuard(const TPaintDCGuard&) = delete;
     TPaintDCGuard& operator=(const TPaintDCGuard&) = delete;
 
-    static void ReleasePaintDC(TImageDisplayData* owner, HDC dc) {
-        if (owner->displayMode_ == dmDirectDrawFullScreen) {
-            owner->dd_.ReleaseCurrentSurfaceDC(dc);
-            owner->dd_.Present();
-        } else {
-            ReleaseDC(owner->hWnd_, dc);
-        }
-    }
+    HDC get() const { return surface_ ? surfaceDC_ : window_.get(); }
 
 private:
-    TImageDisplayData* owner_;
-    HDC dc_;
+    TImageDisplayData& owner_;
+    bool surface_;
+    HDC surfaceDC_ = nullptr;
+    TWindowDC window_;
 };
 
 // The picture one drawing shows: converted or rescaled.
@@ -42,7 +54,8 @@ struct TPicture {
 TPicture DisplayedPicture(const TImageDisplayData& d) {
     if (d.drawRescaled_) {
         // The size it was made for: the display rectangle may have changed since.
-        const int32_t stride = (d.bytesPerPixel_ * d.resizeDstW_ + 3) & ~3;
+        const int32_t stride =
+            static_cast<int32_t>(BitmapRowLayout(d.resizeDstW_, d.dibBitsPerPixel_).stride);
         return {d.resizeBuf_, d.resizeDstW_, d.resizeDstH_, stride,
                 d.bitmapX_,   d.bitmapY_,    d.resizeDstW_, d.resizeDstH_};
     }
@@ -53,6 +66,57 @@ TPicture DisplayedPicture(const TImageDisplayData& d) {
 void Fill(HDC dc, int left, int top, int right, int bottom, HBRUSH brush) {
     RECT rc = {left, top, right, bottom};
     FillRect(dc, &rc, brush);
+}
+
+bool Failed(int gdiResult) { return gdiResult == static_cast<int>(GDI_ERROR); }
+
+void StretchPicture(TImageDisplayData& d, HDC target, const void* bits,
+                    const TPaintGeometry& g) {
+    if (!bits) return;
+    if (Failed(StretchDIBits(target, g.dstX, g.dstY, g.dstW, g.dstH, g.srcX, g.dibSrcY, g.srcW,
+                             g.srcH, bits, d.pBmi_, DIB_RGB_COLORS, SRCCOPY))) {
+        d.RaiseError(deDrawFailed);
+    }
+}
+
+void CopyPicture(TImageDisplayData& d, HDC dc, const TPicture& pic, const TPaintGeometry& g) {
+    if (!pic.bits) return;
+    // All of the bitmap's lines from the first: the source rectangle then selects the same
+    // pixels as in a stretching draw.
+    if (Failed(SetDIBitsToDevice(dc, g.dstX, g.dstY, g.dstW, g.dstH, g.srcX, g.dibSrcY, 0,
+                                 static_cast<UINT>(pic.h), pic.bits, d.pBmi_,
+                                 DIB_RGB_COLORS))) {
+        d.RaiseError(deDrawFailed);
+    }
+}
+
+// The picture into the window-sized memory bitmap, the host's overlay on top, then the
+// destination rectangle of it into the window.
+void DrawOverlay(TImageDisplayData& d, HDC dc, const TPicture& pic, const TPaintGeometry& g) {
+    if (!d.hOverlayDC_) {
+        d.hOverlayDC_ = CreateCompatibleDC(dc);
+        if (d.hOverlayDC_) SetStretchBltMode(d.hOverlayDC_, COLORONCOLOR);
+    }
+    if (!d.hOverlayDC_) {
+        d.RaiseError(deDrawFailed);
+        return;
+    }
+    if (!d.hOverlayBitmap_) {
+        d.hOverlayBitmap_ = CreateCompatibleBitmap(dc, d.windowW_, d.windowH_);
+    }
+    // Selected only while this drawing runs, also when the callback throws, so that the
+    // bitmap can be deleted between drawings.
+    const HDC memory = d.hOverlayDC_;
+    TSelectObjectGuard selected(memory, d.hOverlayBitmap_);
+    d.hOldBitmap_ = selected.old();
+    TScopeExit forget([&d] { d.hOldBitmap_ = nullptr; });
+
+    StretchPicture(d, memory, pic.bits, g);
+    d.overlayCallback_(memory, d.hWnd_, pic.sx, pic.sy, pic.sw, pic.sh, d.displayX_,
+                       d.displayY_, d.displayW_, d.displayH_, d.overlayUserData_);
+    if (!BitBlt(dc, g.dstX, g.dstY, g.dstW, g.dstH, memory, g.dstX, g.dstY, SRCCOPY)) {
+        d.RaiseError(deDrawFailed);
+    }
 }
 
 }  // namespace
@@ -67,19 +131,12 @@ void TImageDisplayData::Update() {
         return;
     }
 
-    HDC dc;
-    if (displayMode_ == dmDirectDrawFullScreen) {
-        dd_.SwapOffscreenSurfaces();
-        dc = dd_.GetCurrentSurfaceDC();
-    } else {
-        dc = GetDC(hWnd_);
-    }
+    TPaintDCGuard guard(*this);
+    const HDC dc = guard.get();
     if (!dc) {
         RaiseError(deDrawFailed);
-        TPaintDCGuard::ReleasePaintDC(this, nullptr);
         return;
     }
-    TPaintDCGuard guard(this, dc);
 
     paintWithoutBits_ = false;
     PrepareDisplayBits();
@@ -93,7 +150,7 @@ void TImageDisplayData::Update() {
     if (paintWithoutBits_) pic.bits = nullptr;
 
     const int32_t headerW = pic.stride / bytesPerPixel_;
-    if (pBmi_->bmiHeader.biWidth != headerW || pBmi_->bmiHeader.biHeight != -pic.h) {
+    if (pBmi_->bmiHeader.biWidth != headerW || pBmi_->bmiHeader.biHeight != -int64_t{pic.h}) {
         HGLOBAL h = CreateBitmapInfo(headerW, pic.h, dibBitsPerPixel_);
         if (!h) return;
         GlobalFree(hBmi_);
@@ -101,23 +158,15 @@ void TImageDisplayData::Update() {
         pBmi_ = static_cast<BITMAPINFO*>(GlobalLock(h));
     }
 
-    HPALETTE oldPalette = SelectPalette(dc, hPalette_, FALSE);
+    // Selected for this drawing only: put back before the context is given back, on every
+    // way out.
+    TSelectPaletteGuard palette(dc, hPalette_);
     RealizePalette(dc);
     SetStretchBltMode(dc, COLORONCOLOR);
 
-    const double scaleX = pic.sw > 0 ? static_cast<double>(displayW_) / pic.sw : displayW_;
-    const double scaleY = pic.sh > 0 ? static_cast<double>(displayH_) / pic.sh : displayH_;
-    const int32_t srcX = std::max(pic.sx, 0);
-    const int32_t srcY = std::max(pic.sy, 0);
-    const int32_t srcW = std::max(std::min(pic.w, pic.sx + pic.sw) - srcX, 0);
-    const int32_t srcH = std::max(std::min(pic.h, pic.sy + pic.sh) - srcY, 0);
-    const int32_t dstX = std::max(displayX_, 0);
-    const int32_t dstY = std::max(displayY_, 0);
-    const int32_t dstRight = std::min(windowW_, static_cast<int32_t>(srcW * scaleX + displayX_));
-    const int32_t dstBottom = std::min(windowH_, static_cast<int32_t>(srcH * scaleY + displayY_));
-    const int32_t dstW = dstRight - dstX;
-    const int32_t dstH = dstBottom - dstY;
-    const int32_t dibSrcY = std::max(pic.h - srcH - srcY, 0);
+    const TPaintGeometry g =
+        ComputePaintGeometry({pic.w, pic.h, pic.sx, pic.sy, pic.sw, pic.sh, displayX_, displayY_,
+                              displayW_, displayH_, windowW_, windowH_});
 
     HBRUSH border;
     if (displayMode_ == dmDirectDrawFullScreen) {
@@ -126,93 +175,57 @@ void TImageDisplayData::Update() {
         border = hBackgroundBrush_;
     }
 
-    if (dstW < 1 || dstH < 1) {
+    if (g.dstW < 1 || g.dstH < 1) {
         if (border) Fill(dc, 0, 0, windowW_, windowH_, border);
         return;
     }
 
     if (border) {
-        if (dstY > 0) Fill(dc, 0, 0, windowW_, dstY, border);
-        if (dstRight < windowW_) Fill(dc, dstRight, dstY, windowW_, dstBottom, border);
-        if (dstX > 0) Fill(dc, 0, dstY, dstX, dstBottom, border);
-        if (dstY + dstH < windowH_) Fill(dc, 0, dstBottom, windowW_, windowH_, border);
+        if (g.dstY > 0) Fill(dc, 0, 0, windowW_, g.dstY, border);
+        if (g.dstRight < windowW_) Fill(dc, g.dstRight, g.dstY, windowW_, g.dstBottom, border);
+        if (g.dstX > 0) Fill(dc, 0, g.dstY, g.dstX, g.dstBottom, border);
+        if (g.dstBottom < windowH_) Fill(dc, 0, g.dstBottom, windowW_, windowH_, border);
     }
     if (displayW_ <= 0 || displayH_ <= 0) return;
 
-    const void* bits = pic.bits;
-    auto stretch = [&](HDC target) {
-        if (!bits) return;
-        if (StretchDIBits(target, dstX, dstY, dstW, dstH, srcX, dibSrcY, srcW, srcH, bits, pBmi_,
-                          DIB_RGB_COLORS, SRCCOPY) == static_cast<int>(GDI_ERROR)) {
-            RaiseError(deDrawFailed);
-        }
-    };
-    auto copy = [&]() {
-        if (!bits) return;
-        if (SetDIBitsToDevice(dc, dstX, dstY, dstW, dstH, srcX, dibSrcY, dibSrcY, srcH, bits,
-                              pBmi_, DIB_RGB_COLORS) == static_cast<int>(GDI_ERROR)) {
-            RaiseError(deDrawFailed);
-        }
-    };
-
     switch (displayMode_) {
         case dmKeyColorFill:
-            if (hKeyColorBrush_) Fill(dc, dstX, dstY, dstX + dstW, dstY + dstH, hKeyColorBrush_);
+            if (hKeyColorBrush_) {
+                Fill(dc, g.dstX, g.dstY, g.dstRight, g.dstBottom, hKeyColorBrush_);
+            }
             break;
         case dmGdiStretch:
-            if (!overlayCallback_) {
-                stretch(dc);
-                break;
-            }
-            if (!hOverlayDC_) {
-                hOverlayDC_ = CreateCompatibleDC(dc);
-                if (hOverlayDC_) SetStretchBltMode(hOverlayDC_, COLORONCOLOR);
-            }
-            if (!hOverlayDC_) {
-                RaiseError(deDrawFailed);
-                break;
-            }
-            if (!hOverlayBitmap_) hOverlayBitmap_ = CreateCompatibleBitmap(dc, windowW_, windowH_);
-            // Selected only while this drawing runs, so it can be deleted between drawings.
-            if (hOverlayBitmap_) hOldBitmap_ = SelectObject(hOverlayDC_, hOverlayBitmap_);
-            stretch(hOverlayDC_);
-            overlayCallback_(hOverlayDC_, hWnd_, pic.sx, pic.sy, pic.sw, pic.sh, displayX_,
-                             displayY_, displayW_, displayH_, overlayUserData_);
-            if (!BitBlt(dc, dstX, dstY, dstW, dstH, hOverlayDC_, dstX, dstY, SRCCOPY)) {
-                RaiseError(deDrawFailed);
-            }
-            if (hOldBitmap_) {
-                SelectObject(hOverlayDC_, hOldBitmap_);
-                hOldBitmap_ = nullptr;
+            if (overlayCallback_) {
+                DrawOverlay(*this, dc, pic, g);
+            } else {
+                StretchPicture(*this, dc, pic.bits, g);
             }
             break;
         case dmDirectDrawFullScreen:
-            if (srcW == dstW && srcH == dstH) {
-                copy();
+            if (g.srcW == g.dstW && g.srcH == g.dstH) {
+                CopyPicture(*this, dc, pic, g);
             } else {
-                stretch(dc);
+                StretchPicture(*this, dc, pic.bits, g);
             }
             break;
         default:
-            copy();
+            CopyPicture(*this, dc, pic, g);
             break;
     }
-    if (oldPalette) SelectPalette(dc, oldPalette, FALSE);
 }
 
 void TImageDisplay::Clear() {
     TImageDisplayData& d = *data_;
-    HDC dc = GetDC(d.hWnd_);
+    TWindowDC dc(d.hWnd_);
     if (!dc) {
         d.RaiseError(deDrawFailed);
         return;
     }
-    SelectPalette(dc, d.hPalette_, FALSE);
-    RealizePalette(dc);
+    TSelectPaletteGuard palette(dc.get(), d.hPalette_);
+    RealizePalette(dc.get());
     RECT rc = {0, 0, 0, 0};
     if (!GetClientRect(d.hWnd_, &rc)) rc = RECT{0, 0, 0, 0};
-    FillRect(dc, &rc, d.hBackgroundBrush_ ? d.hBackgroundBrush_ : kMenuBarBrush);
-    ReleaseDC(d.hWnd_, dc);
+    FillRect(dc.get(), &rc, d.hBackgroundBrush_ ? d.hBackgroundBrush_ : kMenuBarBrush);
 }
 
 void TImageDisplay::GetImage(void** bits, uint32_t* width, uint32_t* height,
@@ -229,5 +242,13 @@ void TImageDisplay::GetImage(void** bits, uint32_t* width, uint32_t* height,
     if (width) *width = static_cast<uint32_t>(d.displayW_);
     if (height) *height = static_cast<uint32_t>(d.displayH_);
     if (bitsPerPixel) *bitsPerPixel = static_cast<uint32_t>(d.dibBitsPerPixel_);
-    if (pitch) *pitch = static_cast<uint32_t>(DisplayedPicture(d).stride);
+    if (pitch) {
+        // Below 8 bits a row holds several pixels per byte: GDI's stride is shorter than
+        // the byte-per-pixel one (which is 0 for a refused image). From 8 bits both agree.
+        int64_t stride = DisplayedPicture(d).stride;
+        if (!d.drawRescaled_) {
+            stride = std::min(stride, BitmapRowLayout(d.imageW_, d.dibBitsPerPixel_).stride);
+        }
+        *pitch = static_cast<uint32_t>(stride);
+    }
 }

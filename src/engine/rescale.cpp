@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "engine/bitmap_layout.h"
 #include "engine/display_data.h"
 #include "engine/rescale_seam.h"
 #include "kit/kit.h"
@@ -91,7 +92,9 @@ void TImageDisplayData::ResizeToDisplay() {
         return;
     }
 
-    const int32_t dstStride = (bytesPerPixel_ * displayW_ + 3) & ~3;
+    // The buffer exists, so its rows fit in 32 bits.
+    const int32_t dstStride =
+        static_cast<int32_t>(BitmapRowLayout(displayW_, dibBitsPerPixel_).stride);
     // The host may set a bitmap rectangle larger than the image. Only the image is read:
     // the kit's source stops at the image's edge, the factors stay those of the whole
     // rectangle, and the part of the rescaled picture that no image pixel reaches is black,

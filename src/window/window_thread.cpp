@@ -246,12 +246,17 @@ void DefaultDisplayWindowHandler(TDisplayWindow* window, uint32_t message, uint6
                 if (call.live())
                     window->display_.GetImage(nullptr, &width, &height, nullptr, nullptr);
             }
+            // The frame as the window's own styles and menu make it, so that the client
+            // area comes out as the display rectangle whatever the system's border.
+            HWND hWnd = window->hWnd_;
+            RECT outer = {0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
+            AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongPtrA(hWnd, GWL_STYLE)),
+                               GetMenu(hWnd) != nullptr,
+                               static_cast<DWORD>(GetWindowLongPtrA(hWnd, GWL_EXSTYLE)));
             // Not under the engine lock: the resize sends WM_SIZE, whose handler may be the
             // host's and call into the library.
-            const int outerW = static_cast<int>(width) + 2 * GetSystemMetrics(SM_CXFRAME);
-            const int outerH = static_cast<int>(height) + 2 * GetSystemMetrics(SM_CYFRAME) +
-                               GetSystemMetrics(SM_CYCAPTION);
-            SetWindowPos(window->hWnd_, HWND_TOP, 0, 0, outerW, outerH, SWP_NOMOVE);
+            SetWindowPos(hWnd, HWND_TOP, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                         SWP_NOMOVE);
             break;
         }
         default:

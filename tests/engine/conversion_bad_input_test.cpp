@@ -86,7 +86,7 @@ TEST(ConversionBadInput, PitchShorterThanARowIsRefused) {
             void* planes[3] = {p, p, p};
             rzDispSetImageEx(e.d, planes, 3, c.format, c.w, 4, c.bits, pitch);
             EXPECT_EQ(Bits(e), nullptr);
-            EXPECT_EQ(rzDispGetError(e.d), 0u);
+            EXPECT_EQ(rzDispGetError(e.d), 1u);
         }
     }
     // Planar 4:2:2 at an odd width and pitch: half the pitch holds a chroma row's w / 2

@@ -246,9 +246,6 @@ TEST_F(ShownWindow, DisplayRectangleFollowsTheClientAreaWhileTheDefaultHandlerRu
 }
 
 TEST_F(ShownWindow, DoubleClickFitsTheWindowAroundTheDisplayRectangle) {
-    const int frameX = GetSystemMetrics(SM_CXFRAME);
-    const int frameY = GetSystemMetrics(SM_CYFRAME);
-    const int caption = GetSystemMetrics(SM_CYCAPTION);
     struct {
         int w, h;
     } rects[] = {{300, 200}, {123, 77}, {0, 0}};
@@ -260,9 +257,15 @@ TEST_F(ShownWindow, DoubleClickFitsTheWindowAroundTheDisplayRectangle) {
         ASSERT_TRUE(Sync(hwnd_));
         RECT after = {};
         GetWindowRect(hwnd_, &after);
-        // A sizable window is never made smaller than its minimum tracking size.
-        const int expectedW = std::max(r.w + 2 * frameX, GetSystemMetrics(SM_CXMINTRACK));
-        const int expectedH = std::max(r.h + 2 * frameY + caption, GetSystemMetrics(SM_CYMINTRACK));
+        // The frame of the window's own styles; a sizable window is never made smaller
+        // than its minimum tracking size.
+        RECT frame = {0, 0, r.w, r.h};
+        AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrA(hwnd_, GWL_STYLE)), FALSE,
+                           static_cast<DWORD>(GetWindowLongPtrA(hwnd_, GWL_EXSTYLE)));
+        const int expectedW =
+            std::max<int>(frame.right - frame.left, GetSystemMetrics(SM_CXMINTRACK));
+        const int expectedH =
+            std::max<int>(frame.bottom - frame.top, GetSystemMetrics(SM_CYMINTRACK));
         EXPECT_EQ(after.right - after.left, expectedW) << r.w << "x" << r.h;
         EXPECT_EQ(after.bottom - after.top, expectedH) << r.w << "x" << r.h;
         EXPECT_EQ(after.left, before.left);
