@@ -1,5 +1,5 @@
-// AVX2 one-pass conversion rows. As in the R,G,B rows, packed data is first arranged so that
-// each 128-bit lane holds whole pixels; the YUV rows then store B, G, R directly.
+// AVX2 YUV rows, to R, G, B and straight to B, G, R, and the fused shift and saturation.
+// Packed data is first arranged so that each 128-bit lane holds whole pixels.
 #include <immintrin.h>
 
 #include "kit/kit_internal.h"
@@ -10,6 +10,7 @@
 #pragma GCC target("avx2")
 
 #include "kit/row_yuv_avx2.h"
+#include "kit/yuv_rows.h"
 
 namespace kit {
 namespace row {
@@ -43,17 +44,19 @@ constexpr TWordMasks MakeWordMasks() {
 
 constexpr TWordMasks kWordMasks = MakeWordMasks();
 
-// Sixteen pixels per lane of Y, U, V words (two halves) into 96 bytes of B, G, R.
-inline void StoreBgr(uint8_t* dst, const __m256i y[2], const __m256i u[2], const __m256i v[2]) {
+// Sixteen pixels per lane of Y, U, V words (two halves) into 96 bytes of R, G, B or, with
+// kBgr, B, G, R.
+template <bool kBgr>
+inline void StoreYuv(uint8_t* dst, const __m256i y[2], const __m256i u[2], const __m256i v[2]) {
     __m256i r[2], g[2], b[2];
     for (int h = 0; h < 2; ++h) Yuv16(y[h], u[h], v[h], &r[h], &g[h], &b[h]);
-    StorePacked3(dst, _mm256_packus_epi16(b[0], b[1]), _mm256_packus_epi16(g[0], g[1]),
-                 _mm256_packus_epi16(r[0], r[1]));
+    const __m256i r8 = _mm256_packus_epi16(r[0], r[1]), b8 = _mm256_packus_epi16(b[0], b[1]);
+    StorePacked3(dst, kBgr ? b8 : r8, _mm256_packus_epi16(g[0], g[1]), kBgr ? r8 : b8);
 }
 
-}  // namespace
-
-void Yuv444ToBgr_AVX2(const uint8_t* src, uint8_t* dst, int width, const int order[3]) {
+// Packed 4:4:4 with Y, U, V from source channels order[0..2].
+template <bool kBgr>
+void Packed444Row(const uint8_t* src, uint8_t* dst, int width, const int order[3]) {
     // Masks for Y (low bytes), U and V (high bytes) from the channels the order names.
     __m256i mask[2][3][2];
     for (int h = 0; h < 2; ++h)
@@ -67,20 +70,23 @@ void Yuv444ToBgr_AVX2(const uint8_t* src, uint8_t* dst, int width, const int ord
         const __m256i in[3] = {_mm256_permute2x128_si256(in0, in1, 0x30),
                                _mm256_permute2x128_si256(in0, in2, 0x21),
                                _mm256_permute2x128_si256(in1, in2, 0x30)};
+        // Words of pixels 0-7 and 16-23 in half 0, 8-15 and 24-31 in half 1: packing the
+        // halves together then gives pixels 0-15 and 16-31 per lane, as StorePacked3 wants.
         __m256i plane[3][2];
         for (int k = 0; k < 3; ++k)
             for (int h = 0; h < 2; ++h)
                 plane[k][h] = _mm256_or_si256(_mm256_shuffle_epi8(in[h], mask[h][k][0]),
                                               _mm256_shuffle_epi8(in[h + 1], mask[h][k][1]));
-        StoreBgr(dst + 3 * x, plane[0], plane[1], plane[2]);
+        StoreYuv<kBgr>(dst + 3 * x, plane[0], plane[1], plane[2]);
     }
-    Yuv444ToBgr_C(src + 3 * x, dst + 3 * x, width - x, order);
+    Packed444Tail<kBgr>(src + 3 * x, dst + 3 * x, width - x, order);
 }
 
-// Pixels 0-7 and 16-23 in one register, 8-15 and 24-31 in the other: the in-lane pack of the
-// results then gives pixels 0-15 and 16-31 per lane, as StorePacked3 wants.
-template <bool kUyvy>
-void Packed422ToBgr(const uint8_t* src, uint8_t* dst, int width) {
+// Y0 U Y1 V, or with kUyvy U Y0 V Y1 (B, G, R only). Pixels 0-7 and 16-23 in one register,
+// 8-15 and 24-31 in the other: the in-lane pack of the results then gives pixels 0-15 and
+// 16-31 per lane, as StorePacked3 wants.
+template <bool kBgr, bool kUyvy>
+void Packed422Row(const uint8_t* src, uint8_t* dst, int width) {
     const __m256i lowBytes = _mm256_set1_epi16(0x00FF);
     const __m256i maskU = M(kUyvy ? kUyvyU : kChromaU), maskV = M(kUyvy ? kUyvyV : kChromaV);
     int x = 0;
@@ -93,26 +99,15 @@ void Packed422ToBgr(const uint8_t* src, uint8_t* dst, int width) {
             u[h] = _mm256_shuffle_epi8(in[h], maskU);
             v[h] = _mm256_shuffle_epi8(in[h], maskV);
         }
-        StoreBgr(dst + 3 * x, y, u, v);
+        StoreYuv<kBgr>(dst + 3 * x, y, u, v);
     }
     // Back up one pair so that an odd last pixel sees the pair before it, as in the C row.
     if (x > 0) x -= 2;
-    if (kUyvy)
-        Uyvy422ToBgr_C(src + 2 * x, dst + 3 * x, width - x);
-    else
-        Yuyv422ToBgr_C(src + 2 * x, dst + 3 * x, width - x);
+    Packed422Tail<kBgr, kUyvy>(src + 2 * x, dst + 3 * x, width - x);
 }
 
-void Yuyv422ToBgr_AVX2(const uint8_t* src, uint8_t* dst, int width) {
-    Packed422ToBgr<false>(src, dst, width);
-}
-
-void Uyvy422ToBgr_AVX2(const uint8_t* src, uint8_t* dst, int width) {
-    Packed422ToBgr<true>(src, dst, width);
-}
-
-void Yuv422PToBgr_AVX2(const uint8_t* yp, const uint8_t* up, const uint8_t* vp, uint8_t* dst,
-                       int width) {
+template <bool kBgr>
+void Planar422Row(const uint8_t* yp, const uint8_t* up, const uint8_t* vp, uint8_t* dst, int width) {
     int x = 0;
     for (; x + 32 <= width; x += 32) {
         const __m128i u8 = Load128(up + x / 2), v8 = Load128(vp + x / 2);
@@ -120,11 +115,15 @@ void Yuv422PToBgr_AVX2(const uint8_t* yp, const uint8_t* up, const uint8_t* vp, 
         Widen(Load(yp + x), y);
         const __m256i u[2] = {WidenHigh(_mm_unpacklo_epi8(u8, u8)), WidenHigh(_mm_unpackhi_epi8(u8, u8))};
         const __m256i v[2] = {WidenHigh(_mm_unpacklo_epi8(v8, v8)), WidenHigh(_mm_unpackhi_epi8(v8, v8))};
-        Yuv32<true>(y, u, v, dst + 3 * x);
+        Yuv32<kBgr>(y, u, v, dst + 3 * x);
     }
     if (x > 0) x -= 2;  // an odd last pixel sees the pair before it, as in the C row
-    Yuv422PToBgr_C(yp + x, up + x / 2, vp + x / 2, dst + 3 * x, width - x);
+    Planar422Tail<kBgr>(yp + x, up + x / 2, vp + x / 2, dst + 3 * x, width - x);
 }
+
+}  // namespace
+
+RZ_KIT_YUV_ROWS(AVX2)
 
 void RShiftConvert16u8u_AVX2(const uint16_t* src, uint8_t* dst, int width, uint32_t shift) {
     const __m128i count = _mm_cvtsi32_si128(shift > 16 ? 16 : static_cast<int>(shift));

@@ -1,5 +1,5 @@
-// SSSE3 one-pass conversion rows: the YUV rows store B, G, R straight from their 16-bit
-// results; the 10:10:10 row packs its bytes with one shuffle.
+// SSSE3 YUV rows, to R, G, B and straight to B, G, R from the same 16-bit results, and the
+// 10:10:10 row, which packs its bytes with one shuffle.
 #include <tmmintrin.h>
 
 #include "kit/kit_internal.h"
@@ -10,6 +10,7 @@
 #pragma GCC target("ssse3")
 
 #include "kit/row_yuv_ssse3.h"
+#include "kit/yuv_rows.h"
 
 namespace kit {
 namespace row {
@@ -39,9 +40,10 @@ constexpr TBgrMasks MakeBgrMasks() {
 
 constexpr TBgrMasks kBgrMasks = MakeBgrMasks();
 
-}  // namespace
-
-void Yuv444ToBgr_SSSE3(const uint8_t* src, uint8_t* dst, int width, const int order[3]) {
+// The YUV rows, writing R, G, B or, with kBgr, B, G, R. Packed 4:4:4 takes Y, U, V from
+// source channels order[0..2].
+template <bool kBgr>
+void Packed444Row(const uint8_t* src, uint8_t* dst, int width, const int order[3]) {
     const int o0 = order[0], o1 = order[1], o2 = order[2];
     int x = 0;
     for (; x + 16 <= width; x += 16) {
@@ -56,47 +58,34 @@ void Yuv444ToBgr_SSSE3(const uint8_t* src, uint8_t* dst, int width, const int or
         Widen(plane[o0], y);
         WidenHigh(plane[o1], u);
         WidenHigh(plane[o2], v);
-        Yuv16<true>(y, u, v, dst + 3 * x);
+        Yuv16<kBgr>(y, u, v, dst + 3 * x);
     }
-    Yuv444ToBgr_C(src + 3 * x, dst + 3 * x, width - x, order);
+    Packed444Tail<kBgr>(src + 3 * x, dst + 3 * x, width - x, order);
 }
 
-void Yuyv422ToBgr_SSSE3(const uint8_t* src, uint8_t* dst, int width) {
+// Y0 U Y1 V, or with kUyvy U Y0 V Y1 (B, G, R only).
+template <bool kBgr, bool kUyvy>
+void Packed422Row(const uint8_t* src, uint8_t* dst, int width) {
     const __m128i lowBytes = _mm_set1_epi16(0x00FF);
+    const __m128i maskU = M(kUyvy ? kUyvyU : kChromaU), maskV = M(kUyvy ? kUyvyV : kChromaV);
     int x = 0;
     for (; x + 16 <= width; x += 16) {
         __m128i y[2], u[2], v[2];
         for (int h = 0; h < 2; ++h) {
             const __m128i in = Load(src + 2 * x + 16 * h);
-            y[h] = _mm_and_si128(in, lowBytes);
-            u[h] = _mm_shuffle_epi8(in, M(kChromaU));
-            v[h] = _mm_shuffle_epi8(in, M(kChromaV));
+            y[h] = kUyvy ? _mm_srli_epi16(in, 8) : _mm_and_si128(in, lowBytes);
+            u[h] = _mm_shuffle_epi8(in, maskU);
+            v[h] = _mm_shuffle_epi8(in, maskV);
         }
-        Yuv16<true>(y, u, v, dst + 3 * x);
+        Yuv16<kBgr>(y, u, v, dst + 3 * x);
     }
     // Back up one pair so that an odd last pixel sees the pair before it, as in the C row.
     if (x > 0) x -= 2;
-    Yuyv422ToBgr_C(src + 2 * x, dst + 3 * x, width - x);
+    Packed422Tail<kBgr, kUyvy>(src + 2 * x, dst + 3 * x, width - x);
 }
 
-void Uyvy422ToBgr_SSSE3(const uint8_t* src, uint8_t* dst, int width) {
-    int x = 0;
-    for (; x + 16 <= width; x += 16) {
-        __m128i y[2], u[2], v[2];
-        for (int h = 0; h < 2; ++h) {
-            const __m128i in = Load(src + 2 * x + 16 * h);
-            y[h] = _mm_srli_epi16(in, 8);
-            u[h] = _mm_shuffle_epi8(in, M(kUyvyU));
-            v[h] = _mm_shuffle_epi8(in, M(kUyvyV));
-        }
-        Yuv16<true>(y, u, v, dst + 3 * x);
-    }
-    if (x > 0) x -= 2;  // an odd last pixel sees the pair before it, as in the C row
-    Uyvy422ToBgr_C(src + 2 * x, dst + 3 * x, width - x);
-}
-
-void Yuv422PToBgr_SSSE3(const uint8_t* yp, const uint8_t* up, const uint8_t* vp, uint8_t* dst,
-                        int width) {
+template <bool kBgr>
+void Planar422Row(const uint8_t* yp, const uint8_t* up, const uint8_t* vp, uint8_t* dst, int width) {
     int x = 0;
     for (; x + 16 <= width; x += 16) {
         const __m128i u8 = Load8(up + x / 2), v8 = Load8(vp + x / 2);
@@ -104,11 +93,15 @@ void Yuv422PToBgr_SSSE3(const uint8_t* yp, const uint8_t* up, const uint8_t* vp,
         Widen(Load(yp + x), y);
         WidenHigh(_mm_unpacklo_epi8(u8, u8), u);
         WidenHigh(_mm_unpacklo_epi8(v8, v8), v);
-        Yuv16<true>(y, u, v, dst + 3 * x);
+        Yuv16<kBgr>(y, u, v, dst + 3 * x);
     }
     if (x > 0) x -= 2;  // an odd last pixel sees the pair before it, as in the C row
-    Yuv422PToBgr_C(yp + x, up + x / 2, vp + x / 2, dst + 3 * x, width - x);
+    Planar422Tail<kBgr>(yp + x, up + x / 2, vp + x / 2, dst + 3 * x, width - x);
 }
+
+}  // namespace
+
+RZ_KIT_YUV_ROWS(SSSE3)
 
 void Unpack101010_SSSE3(const uint8_t* src, uint8_t* dst, int width, uint32_t shift) {
     const __m128i count = _mm_cvtsi32_si128(shift > 31 ? 31 : static_cast<int>(shift));

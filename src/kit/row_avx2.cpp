@@ -128,65 +128,6 @@ void PlanesToPacked3_AVX2(const uint8_t* p0, const uint8_t* p1, const uint8_t* p
     PlanesToPacked3_C(p0 + x, p1 + x, p2 + x, dst + 3 * x, width - x);
 }
 
-void Yuv444ToRgb_AVX2(const uint8_t* src, uint8_t* dst, int width) {
-    int x = 0;
-    for (; x + 32 <= width; x += 32) {
-        const __m256i in0 = Load(src + 3 * x), in1 = Load(src + 3 * x + 32),
-                      in2 = Load(src + 3 * x + 64);
-        // Lane 0 gets bytes 0-47 (pixels 0-15), lane 1 bytes 48-95 (pixels 16-31).
-        const __m256i in[3] = {_mm256_permute2x128_si256(in0, in1, 0x30),
-                               _mm256_permute2x128_si256(in0, in2, 0x21),
-                               _mm256_permute2x128_si256(in1, in2, 0x30)};
-        // Words of pixels 0-7 and 16-23 in half 0, 8-15 and 24-31 in half 1: packing the
-        // halves together then gives pixels 0-15 and 16-31 per lane, as StorePacked3 wants.
-        __m256i plane[2][3];
-        for (int h = 0; h < 2; ++h)
-            for (int k = 0; k < 3; ++k)
-                plane[h][k] = _mm256_or_si256(_mm256_shuffle_epi8(in[h], M(kDeinterleave3Words.m[h][k][0])),
-                                              _mm256_shuffle_epi8(in[h + 1], M(kDeinterleave3Words.m[h][k][1])));
-        __m256i r[2], g[2], b[2];
-        for (int h = 0; h < 2; ++h) Yuv16(plane[h][0], plane[h][1], plane[h][2], &r[h], &g[h], &b[h]);
-        StorePacked3(dst + 3 * x, _mm256_packus_epi16(r[0], r[1]), _mm256_packus_epi16(g[0], g[1]),
-                     _mm256_packus_epi16(b[0], b[1]));
-    }
-    Yuv444ToRgb_C(src + 3 * x, dst + 3 * x, width - x);
-}
-
-void Yuyv422ToRgb_AVX2(const uint8_t* src, uint8_t* dst, int width) {
-    const __m256i lowBytes = _mm256_set1_epi16(0x00FF);
-    int x = 0;
-    for (; x + 32 <= width; x += 32) {
-        // Pixels 0-7 and 16-23 in one register, 8-15 and 24-31 in the other: the in-lane pack
-        // of the results then gives pixels 0-15 and 16-31 per lane, as StorePacked3 wants.
-        const __m256i a = Load(src + 2 * x), b = Load(src + 2 * x + 32);
-        const __m256i in[2] = {_mm256_permute2x128_si256(a, b, 0x20), _mm256_permute2x128_si256(a, b, 0x31)};
-        __m256i r[2], g[2], bl[2];
-        for (int h = 0; h < 2; ++h)
-            Yuv16(_mm256_and_si256(in[h], lowBytes), _mm256_shuffle_epi8(in[h], M(kChromaU)),
-                  _mm256_shuffle_epi8(in[h], M(kChromaV)), &r[h], &g[h], &bl[h]);
-        StorePacked3(dst + 3 * x, _mm256_packus_epi16(r[0], r[1]), _mm256_packus_epi16(g[0], g[1]),
-                     _mm256_packus_epi16(bl[0], bl[1]));
-    }
-    // Back up one pair so that an odd last pixel sees the pair before it, as in the C row.
-    if (x > 0) x -= 2;
-    Yuyv422ToRgb_C(src + 2 * x, dst + 3 * x, width - x);
-}
-
-void Yuv422PToRgb_AVX2(const uint8_t* yp, const uint8_t* up, const uint8_t* vp, uint8_t* dst,
-                       int width) {
-    int x = 0;
-    for (; x + 32 <= width; x += 32) {
-        const __m128i u8 = Load128(up + x / 2), v8 = Load128(vp + x / 2);
-        __m256i y[2];
-        Widen(Load(yp + x), y);
-        const __m256i u[2] = {WidenHigh(_mm_unpacklo_epi8(u8, u8)), WidenHigh(_mm_unpackhi_epi8(u8, u8))};
-        const __m256i v[2] = {WidenHigh(_mm_unpacklo_epi8(v8, v8)), WidenHigh(_mm_unpackhi_epi8(v8, v8))};
-        Yuv32(y, u, v, dst + 3 * x);
-    }
-    if (x > 0) x -= 2;  // an odd last pixel sees the pair before it, as in the C row
-    Yuv422PToRgb_C(yp + x, up + x / 2, vp + x / 2, dst + 3 * x, width - x);
-}
-
 void ResizeVert_AVX2(const int16_t* const* rows, const int16_t* weights, int taps, uint8_t* dst,
                      int count) {
     const __m256i w01 = Pair(weights[0], weights[1]);

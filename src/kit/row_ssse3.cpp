@@ -146,58 +146,6 @@ void PlanesToPacked3_SSSE3(const uint8_t* p0, const uint8_t* p1, const uint8_t* 
     PlanesToPacked3_C(p0 + x, p1 + x, p2 + x, dst + 3 * x, width - x);
 }
 
-void Yuv444ToRgb_SSSE3(const uint8_t* src, uint8_t* dst, int width) {
-    int x = 0;
-    for (; x + 16 <= width; x += 16) {
-        const __m128i in[3] = {Load(src + 3 * x), Load(src + 3 * x + 16), Load(src + 3 * x + 32)};
-        __m128i plane[3];
-        for (int k = 0; k < 3; ++k)
-            plane[k] = _mm_or_si128(
-                _mm_or_si128(_mm_shuffle_epi8(in[0], M(kDeinterleave3.m[0][k])),
-                             _mm_shuffle_epi8(in[1], M(kDeinterleave3.m[1][k]))),
-                _mm_shuffle_epi8(in[2], M(kDeinterleave3.m[2][k])));
-        __m128i y[2], u[2], v[2];
-        Widen(plane[0], y);
-        WidenHigh(plane[1], u);
-        WidenHigh(plane[2], v);
-        Yuv16(y, u, v, dst + 3 * x);
-    }
-    Yuv444ToRgb_C(src + 3 * x, dst + 3 * x, width - x);
-}
-
-void Yuyv422ToRgb_SSSE3(const uint8_t* src, uint8_t* dst, int width) {
-    const __m128i lowBytes = _mm_set1_epi16(0x00FF);
-    int x = 0;
-    for (; x + 16 <= width; x += 16) {
-        __m128i y[2], u[2], v[2];
-        for (int h = 0; h < 2; ++h) {
-            const __m128i in = Load(src + 2 * x + 16 * h);
-            y[h] = _mm_and_si128(in, lowBytes);
-            u[h] = _mm_shuffle_epi8(in, M(kChromaU));
-            v[h] = _mm_shuffle_epi8(in, M(kChromaV));
-        }
-        Yuv16(y, u, v, dst + 3 * x);
-    }
-    // Back up one pair so that an odd last pixel sees the pair before it, as in the C row.
-    if (x > 0) x -= 2;
-    Yuyv422ToRgb_C(src + 2 * x, dst + 3 * x, width - x);
-}
-
-void Yuv422PToRgb_SSSE3(const uint8_t* yp, const uint8_t* up, const uint8_t* vp, uint8_t* dst,
-                        int width) {
-    int x = 0;
-    for (; x + 16 <= width; x += 16) {
-        const __m128i u8 = Load8(up + x / 2), v8 = Load8(vp + x / 2);
-        __m128i y[2], u[2], v[2];
-        Widen(Load(yp + x), y);
-        WidenHigh(_mm_unpacklo_epi8(u8, u8), u);
-        WidenHigh(_mm_unpacklo_epi8(v8, v8), v);
-        Yuv16(y, u, v, dst + 3 * x);
-    }
-    if (x > 0) x -= 2;  // an odd last pixel sees the pair before it, as in the C row
-    Yuv422PToRgb_C(yp + x, up + x / 2, vp + x / 2, dst + 3 * x, width - x);
-}
-
 }  // namespace row
 }  // namespace kit
 
