@@ -1,7 +1,6 @@
 // Conversion paths 1 to 14 into the conversion buffer, and the one scratch image they share.
 #include <cstdint>
 
-#include "engine/bands.h"
 #include "engine/display_data.h"
 #include "engine/unpacking.h"
 #include "kit/kit.h"
@@ -57,24 +56,6 @@ bool PitchHoldsRows(const TImageDisplayData& d) {
             return true;
     }
     return pitch >= rowBytes;
-}
-
-// Packed 4:2:2 samples in 16-bit words: each band's 2w words per row shifted by the applied
-// shift s and saturated into the scratch rows, then converted from there to B,G,R, so the
-// bytes stay in the cache between the two passes.
-template <typename TConvert>
-void ConvertWideYuv422(TImageDisplayData& d, int32_t s, uint8_t* scratch, TConvert convert) {
-    const int32_t w = d.imageW_;
-    const int32_t pitch = d.linePitch_;
-    const int32_t tstep = d.tempBufStep_;
-    const int32_t dib = d.dibStride_;
-    const uint16_t* const plane = Words(d.planes_.data[0]);
-    ForEachBand(d.imageH_, 9 * int64_t{w}, [&](int32_t y, int32_t rows) {
-        uint8_t* t = RowAt(scratch, tstep, y);
-        kit::RShiftConvert16u8uC1R(RowAt(plane, pitch, y), pitch, static_cast<uint32_t>(s), t,
-                                   tstep, {2 * w, rows});
-        convert(t, tstep, RowAt(d.convBuf_, dib, y), dib, kit::Size{w, rows});
-    });
 }
 
 bool HasThreePlanes(const TImageDisplayData& d) {
@@ -168,12 +149,15 @@ void TImageDisplayData::RunConversionPath() {
         case 10: {
             // The swap of each group into Y0 U Y1 V happens inside the conversion row, which
             // swaps the last half group of an odd width (U and Y) like every other.
-            uint8_t* scratch = static_cast<uint8_t*>(EnsureTempBuf((w + 1) / 2, h, 4));
-            if (!scratch) return;
-            if (msbIndex_ > 7)
-                ConvertWideYuv422(*this, UpdateAppliedShift(), scratch, kit::Uyvy422ToBgr8uC2C3R);
-            else
+            // Wider samples are shifted and saturated inside it too. The scratch request
+            // stays, as its failure decides what is shown.
+            if (!EnsureTempBuf((w + 1) / 2, h, 4)) return;
+            if (msbIndex_ > 7) {
+                const uint32_t s = static_cast<uint32_t>(UpdateAppliedShift());
+                kit::RShiftUyvy422ToBgr16u8uC2C3R(Words(plane0), pitch, s, convBuf_, dib, size);
+            } else {
                 kit::Uyvy422ToBgr8uC2C3R(Bytes(plane0), pitch, convBuf_, dib, size);
+            }
             break;
         }
 
@@ -186,9 +170,11 @@ void TImageDisplayData::RunConversionPath() {
 
         case 13:
             if (msbIndex_ > 7) {
-                uint8_t* scratch = static_cast<uint8_t*>(EnsureTempBuf((w + 1) / 2, h, 4));
-                if (!scratch) return;  // as path 4: no picture rather than a stale one
-                ConvertWideYuv422(*this, UpdateAppliedShift(), scratch, kit::Yuv422ToBgr8uC2C3R);
+                // The samples are shifted and saturated inside the conversion row; the
+                // scratch request stays for what its failure shows (as path 4: nothing).
+                if (!EnsureTempBuf((w + 1) / 2, h, 4)) return;
+                const uint32_t s = static_cast<uint32_t>(UpdateAppliedShift());
+                kit::RShiftYuv422ToBgr16u8uC2C3R(Words(plane0), pitch, s, convBuf_, dib, size);
             } else {
                 kit::Yuv422ToBgr8uC2C3R(Bytes(plane0), pitch, convBuf_, dib, size);
             }

@@ -82,16 +82,28 @@ void Packed444Row(const uint8_t* src, uint8_t* dst, int width, const int order[3
     Packed444Tail<kBgr>(src + 3 * x, dst + 3 * x, width - x, order);
 }
 
-// Y0 U Y1 V, or with kUyvy U Y0 V Y1 (B, G, R only). Pixels 0-7 and 16-23 in one register,
-// 8-15 and 24-31 in the other: the in-lane pack of the results then gives pixels 0-15 and
-// 16-31 per lane, as StorePacked3 wants.
-template <bool kBgr, bool kUyvy>
-void Packed422Row(const uint8_t* src, uint8_t* dst, int width) {
+// 32 bytes of 8-bit samples from sample i on: read as they are or, kWide, from 16-bit
+// samples shifted right by `count` and saturated at 255.
+template <bool kWide>
+inline __m256i Samples32(const void* src, int i, __m128i count) {
+    if (!kWide) return Load(static_cast<const uint8_t*>(src) + i);
+    const uint16_t* w = static_cast<const uint16_t*>(src) + i;
+    const __m256i max = _mm256_set1_epi16(255);
+    return PackBytes(_mm256_min_epu16(_mm256_srl_epi16(Load(w), count), max),
+                     _mm256_min_epu16(_mm256_srl_epi16(Load(w + 16), count), max));
+}
+
+// Y0 U Y1 V, or with kUyvy U Y0 V Y1 (B, G, R only), of bytes or, kWide, 16-bit samples.
+// Pixels 0-7 and 16-23 in one register, 8-15 and 24-31 in the other: the in-lane pack of
+// the results then gives pixels 0-15 and 16-31 per lane, as StorePacked3 wants.
+template <bool kBgr, bool kUyvy, bool kWide = false>
+void Packed422Row(const void* src, uint8_t* dst, int width, uint32_t shift = 0) {
     const __m256i lowBytes = _mm256_set1_epi16(0x00FF);
     const __m256i maskU = M(kUyvy ? kUyvyU : kChromaU), maskV = M(kUyvy ? kUyvyV : kChromaV);
+    const __m128i count = _mm_cvtsi32_si128(shift > 16 ? 16 : static_cast<int>(shift));
     int x = 0;
     for (; x + 32 <= width; x += 32) {
-        const __m256i a = Load(src + 2 * x), b = Load(src + 2 * x + 32);
+        const __m256i a = Samples32<kWide>(src, 2 * x, count), b = Samples32<kWide>(src, 2 * x + 32, count);
         const __m256i in[2] = {_mm256_permute2x128_si256(a, b, 0x20), _mm256_permute2x128_si256(a, b, 0x31)};
         __m256i y[2], u[2], v[2];
         for (int h = 0; h < 2; ++h) {
@@ -103,7 +115,7 @@ void Packed422Row(const uint8_t* src, uint8_t* dst, int width) {
     }
     // Back up one pair so that an odd last pixel sees the pair before it, as in the C row.
     if (x > 0) x -= 2;
-    Packed422Tail<kBgr, kUyvy>(src + 2 * x, dst + 3 * x, width - x);
+    Packed422Tail<kBgr, kUyvy, kWide>(src, 2 * x, dst + 3 * x, width - x, shift);
 }
 
 template <bool kBgr>

@@ -57,6 +57,27 @@ void Uyvy422ToBgr_C(const uint8_t* src, uint8_t* dst, int width) {
     if (x < width) BgrPixel(src[1], src[0], x > 0 ? src[-2] : 128, dst);
 }
 
+// The packed 4:2:2 rows of 16-bit samples, each shifted and saturated first.
+void Yuyv16ToBgr_C(const uint16_t* src, uint8_t* dst, int width, uint32_t shift) {
+    auto s = [&](int i) { return ShiftSaturate(Word(src + i), shift); };
+    int x = 0;
+    for (; x + 1 < width; x += 2, src += 4, dst += 6) {
+        BgrPixel(s(0), s(1), s(3), dst);
+        BgrPixel(s(2), s(1), s(3), dst + 3);
+    }
+    if (x < width) BgrPixel(s(0), s(1), x > 0 ? s(-1) : 128, dst);
+}
+
+void Uyvy16ToBgr_C(const uint16_t* src, uint8_t* dst, int width, uint32_t shift) {
+    auto s = [&](int i) { return ShiftSaturate(Word(src + i), shift); };
+    int x = 0;
+    for (; x + 1 < width; x += 2, src += 4, dst += 6) {
+        BgrPixel(s(1), s(0), s(2), dst);
+        BgrPixel(s(3), s(0), s(2), dst + 3);
+    }
+    if (x < width) BgrPixel(s(1), s(0), x > 0 ? s(-2) : 128, dst);
+}
+
 void Yuv422PToBgr_C(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst,
                     int width) {
     int x = 0;

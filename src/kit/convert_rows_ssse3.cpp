@@ -63,16 +63,30 @@ void Packed444Row(const uint8_t* src, uint8_t* dst, int width, const int order[3
     Packed444Tail<kBgr>(src + 3 * x, dst + 3 * x, width - x, order);
 }
 
-// Y0 U Y1 V, or with kUyvy U Y0 V Y1 (B, G, R only).
-template <bool kBgr, bool kUyvy>
-void Packed422Row(const uint8_t* src, uint8_t* dst, int width) {
+// Sixteen bytes of 8-bit samples from sample i on: read as they are or, kWide, from 16-bit
+// samples shifted right by `count` and saturated at 255.
+template <bool kWide>
+inline __m128i Samples16(const void* src, int i, __m128i count) {
+    if (!kWide) return Load(static_cast<const uint8_t*>(src) + i);
+    const uint16_t* w = static_cast<const uint16_t*>(src) + i;
+    const __m128i max = _mm_set1_epi16(255);
+    const __m128i a = _mm_srl_epi16(Load(w), count), b = _mm_srl_epi16(Load(w + 8), count);
+    // a - (a - 255, saturated at 0) = min(a, 255) for unsigned words.
+    return _mm_packus_epi16(_mm_subs_epu16(a, _mm_subs_epu16(a, max)),
+                            _mm_subs_epu16(b, _mm_subs_epu16(b, max)));
+}
+
+// Y0 U Y1 V, or with kUyvy U Y0 V Y1 (B, G, R only), of bytes or, kWide, 16-bit samples.
+template <bool kBgr, bool kUyvy, bool kWide = false>
+void Packed422Row(const void* src, uint8_t* dst, int width, uint32_t shift = 0) {
     const __m128i lowBytes = _mm_set1_epi16(0x00FF);
     const __m128i maskU = M(kUyvy ? kUyvyU : kChromaU), maskV = M(kUyvy ? kUyvyV : kChromaV);
+    const __m128i count = _mm_cvtsi32_si128(shift > 16 ? 16 : static_cast<int>(shift));
     int x = 0;
     for (; x + 16 <= width; x += 16) {
         __m128i y[2], u[2], v[2];
         for (int h = 0; h < 2; ++h) {
-            const __m128i in = Load(src + 2 * x + 16 * h);
+            const __m128i in = Samples16<kWide>(src, 2 * x + 16 * h, count);
             y[h] = kUyvy ? _mm_srli_epi16(in, 8) : _mm_and_si128(in, lowBytes);
             u[h] = _mm_shuffle_epi8(in, maskU);
             v[h] = _mm_shuffle_epi8(in, maskV);
@@ -81,7 +95,7 @@ void Packed422Row(const uint8_t* src, uint8_t* dst, int width) {
     }
     // Back up one pair so that an odd last pixel sees the pair before it, as in the C row.
     if (x > 0) x -= 2;
-    Packed422Tail<kBgr, kUyvy>(src + 2 * x, dst + 3 * x, width - x);
+    Packed422Tail<kBgr, kUyvy, kWide>(src, 2 * x, dst + 3 * x, width - x, shift);
 }
 
 template <bool kBgr>

@@ -96,6 +96,12 @@ int Yuv422ToBgr8uC2C3R(const uint8_t* src, int srcStep, uint8_t* dst, int dstSte
 int Uyvy422ToBgr8uC2C3R(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep, Size size);
 int Yuv422ToBgr8uP3C3R(const uint8_t* const planes[3], const int steps[3], uint8_t* dst,
                        int dstStep, Size size);
+// Packed 4:2:2 in 16-bit samples: each sample min(sample >> shift, 255), then as the byte
+// conversions above.
+int RShiftYuv422ToBgr16u8uC2C3R(const uint16_t* src, int srcStep, uint32_t shift, uint8_t* dst,
+                                int dstStep, Size size);  // Y0 U Y1 V
+int RShiftUyvy422ToBgr16u8uC2C3R(const uint16_t* src, int srcStep, uint32_t shift, uint8_t* dst,
+                                 int dstStep, Size size);  // U Y0 V Y1
 // min(src >> shift, 255): a right shift, then the saturating 16-to-8 conversion.
 int RShiftConvert16u8uC1R(const uint16_t* src, int srcStep, uint32_t shift, uint8_t* dst,
                           int dstStep, Size size);

@@ -79,6 +79,9 @@ void YuvToRgbPixel_C(int y, int u, int v, uint8_t* rgb);
 void Yuv444ToBgr_C(const uint8_t* src, uint8_t* dst, int width, const int order[3]);
 void Yuyv422ToBgr_C(const uint8_t* src, uint8_t* dst, int width);
 void Uyvy422ToBgr_C(const uint8_t* src, uint8_t* dst, int width);
+// Packed 4:2:2 in 16-bit samples, each min(sample >> shift, 255) before the conversion.
+void Yuyv16ToBgr_C(const uint16_t* src, uint8_t* dst, int width, uint32_t shift);
+void Uyvy16ToBgr_C(const uint16_t* src, uint8_t* dst, int width, uint32_t shift);
 void Yuv422PToBgr_C(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst,
                     int width);
 void RShiftConvert16u8u_C(const uint16_t* src, uint8_t* dst, int width, uint32_t shift);
@@ -94,6 +97,8 @@ void Unpack101010_SSE2(const uint8_t* src, uint8_t* dst, int width, uint32_t shi
 void Yuv444ToBgr_SSSE3(const uint8_t* src, uint8_t* dst, int width, const int order[3]);
 void Yuyv422ToBgr_SSSE3(const uint8_t* src, uint8_t* dst, int width);
 void Uyvy422ToBgr_SSSE3(const uint8_t* src, uint8_t* dst, int width);
+void Yuyv16ToBgr_SSSE3(const uint16_t* src, uint8_t* dst, int width, uint32_t shift);
+void Uyvy16ToBgr_SSSE3(const uint16_t* src, uint8_t* dst, int width, uint32_t shift);
 void Yuv422PToBgr_SSSE3(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst,
                         int width);
 void Unpack101010_SSSE3(const uint8_t* src, uint8_t* dst, int width, uint32_t shift);
@@ -101,6 +106,8 @@ void Unpack101010_SSSE3(const uint8_t* src, uint8_t* dst, int width, uint32_t sh
 void Yuv444ToBgr_AVX2(const uint8_t* src, uint8_t* dst, int width, const int order[3]);
 void Yuyv422ToBgr_AVX2(const uint8_t* src, uint8_t* dst, int width);
 void Uyvy422ToBgr_AVX2(const uint8_t* src, uint8_t* dst, int width);
+void Yuyv16ToBgr_AVX2(const uint16_t* src, uint8_t* dst, int width, uint32_t shift);
+void Uyvy16ToBgr_AVX2(const uint16_t* src, uint8_t* dst, int width, uint32_t shift);
 void Yuv422PToBgr_AVX2(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst,
                        int width);
 void RShiftConvert16u8u_AVX2(const uint16_t* src, uint8_t* dst, int width, uint32_t shift);
@@ -126,6 +133,8 @@ struct RowFunctions {
     void (*yuv444ToBgr)(const uint8_t* src, uint8_t* dst, int width, const int order[3]) = nullptr;
     void (*yuyv422ToBgr)(const uint8_t* src, uint8_t* dst, int width) = nullptr;
     void (*uyvy422ToBgr)(const uint8_t* src, uint8_t* dst, int width) = nullptr;
+    void (*yuyv16ToBgr)(const uint16_t* src, uint8_t* dst, int width, uint32_t shift) = nullptr;
+    void (*uyvy16ToBgr)(const uint16_t* src, uint8_t* dst, int width, uint32_t shift) = nullptr;
     void (*yuv422PToBgr)(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst,
                          int width) = nullptr;
     void (*rshiftConvert16u8u)(const uint16_t* src, uint8_t* dst, int width, uint32_t shift) = nullptr;

@@ -196,6 +196,16 @@ int Yuv422ToBgr8uP3C3R(const uint8_t* const planes[3], const int steps[3], uint8
     return Planar422Rows(planes, steps, dst, dstStep, size, Rows().yuv422PToBgr);
 }
 
+int RShiftYuv422ToBgr16u8uC2C3R(const uint16_t* src, int srcStep, uint32_t shift, uint8_t* dst,
+                                int dstStep, Size size) {
+    return EachRow(src, srcStep, 4, dst, dstStep, 3, size, Rows().yuyv16ToBgr, shift);
+}
+
+int RShiftUyvy422ToBgr16u8uC2C3R(const uint16_t* src, int srcStep, uint32_t shift, uint8_t* dst,
+                                 int dstStep, Size size) {
+    return EachRow(src, srcStep, 4, dst, dstStep, 3, size, Rows().uyvy16ToBgr, shift);
+}
+
 int RShiftConvert16u8uC1R(const uint16_t* src, int srcStep, uint32_t shift, uint8_t* dst,
                           int dstStep, Size size) {
     return EachRow(src, srcStep, 2, dst, dstStep, 1, size, Rows().rshiftConvert16u8u, shift);

@@ -16,14 +16,21 @@ inline void Packed444Tail(const uint8_t* src, uint8_t* dst, int width, const int
         Yuv444ToRgb_C(src, dst, width);
 }
 
-template <bool kBgr, bool kUyvy>
-inline void Packed422Tail(const uint8_t* src, uint8_t* dst, int width) {
-    if (kUyvy)
-        Uyvy422ToBgr_C(src, dst, width);
+// The rest of a packed 4:2:2 row from sample i on: bytes, or kWide 16-bit samples.
+template <bool kBgr, bool kUyvy, bool kWide>
+inline void Packed422Tail(const void* src, int i, uint8_t* dst, int width, uint32_t shift) {
+    const uint8_t* bytes = static_cast<const uint8_t*>(src) + i;
+    const uint16_t* words = static_cast<const uint16_t*>(src) + i;
+    if (kWide && kUyvy)
+        Uyvy16ToBgr_C(words, dst, width, shift);
+    else if (kWide)
+        Yuyv16ToBgr_C(words, dst, width, shift);
+    else if (kUyvy)
+        Uyvy422ToBgr_C(bytes, dst, width);
     else if (kBgr)
-        Yuyv422ToBgr_C(src, dst, width);
+        Yuyv422ToBgr_C(bytes, dst, width);
     else
-        Yuyv422ToRgb_C(src, dst, width);
+        Yuyv422ToRgb_C(bytes, dst, width);
 }
 
 template <bool kBgr>
@@ -57,6 +64,12 @@ const int kYuvOrder[3] = {0, 1, 2};
     }                                                                                          \
     void Uyvy422ToBgr_##ISA(const uint8_t* src, uint8_t* dst, int width) {                     \
         Packed422Row<true, true>(src, dst, width);                                             \
+    }                                                                                          \
+    void Yuyv16ToBgr_##ISA(const uint16_t* src, uint8_t* dst, int width, uint32_t shift) {     \
+        Packed422Row<true, false, true>(src, dst, width, shift);                               \
+    }                                                                                          \
+    void Uyvy16ToBgr_##ISA(const uint16_t* src, uint8_t* dst, int width, uint32_t shift) {     \
+        Packed422Row<true, true, true>(src, dst, width, shift);                                \
     }                                                                                          \
     void Yuv422PToRgb_##ISA(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst, \
                             int width) {                                                       \

@@ -119,6 +119,29 @@ TEST(KitConvertRows, ShiftSaturateIsShiftThenConvert) {
     });
 }
 
+// 16-bit packed 4:2:2: the fused row against the shift and saturation into a byte row,
+// then the byte conversion of either layout.
+TEST(KitConvertRows, SixteenBitPacked422IsShiftSaturateThenConvert) {
+    ForEveryPathAndWidth([](std::mt19937& rng, int w) {
+        const int h = 2;
+        Image src(4 * w, h, 2, 6);
+        src.Fill(rng);
+        for (bool uyvy : {false, true})
+            for (uint32_t shift : {0u, 2u, 6u, 8u, 16u}) {
+                Image bytes(2 * w, h, 0, 0), fused(3 * w, h, 1, 2), chained(3 * w, h, 0, 0);
+                const auto fusedOp = uyvy ? kit::RShiftUyvy422ToBgr16u8uC2C3R : kit::RShiftYuv422ToBgr16u8uC2C3R;
+                const auto byteOp = uyvy ? kit::Uyvy422ToBgr8uC2C3R : kit::Yuv422ToBgr8uC2C3R;
+                ASSERT_EQ(fusedOp(src.as<uint16_t>(), src.step, shift, fused.data(), fused.step, {w, h}), 0);
+                ASSERT_EQ(kit::RShiftConvert16u8uC1R(src.as<uint16_t>(), src.step, shift, bytes.data(), bytes.step,
+                                                     {2 * w, h}), 0);
+                ASSERT_EQ(byteOp(bytes.data(), bytes.step, chained.data(), chained.step, {w, h}), 0);
+                for (int y = 0; y < h; ++y)
+                    ASSERT_EQ(0, std::memcmp(fused.row(y), chained.row(y), 3 * w))
+                        << (uyvy ? "U Y0 V Y1" : "Y0 U Y1 V") << ", shift " << shift << ", row " << y;
+            }
+    });
+}
+
 // Y, U, V bytes as the shift, the saturation and the reorder give them; B, G, R as their
 // conversion and the final reorder give them.
 TEST(KitConvertRows, SixteenBitYuv444IsShiftReorderConvertReorder) {

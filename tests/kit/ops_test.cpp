@@ -112,6 +112,14 @@ std::vector<OpCase> Cases() {
                          [shift](std::vector<Image>& s, Image& d, kit::Size z) {
                              kit::RShiftConvert16u8uC1R(s[0].as<uint16_t>(), s[0].step, shift, d.data(), d.step, z);
                          }});
+        cases.push_back({"RShiftYuv422ToBgr16u8uC2C3R", 1, Bytes(4), 3, 2, false,
+                         [shift](std::vector<Image>& s, Image& d, kit::Size z) {
+                             kit::RShiftYuv422ToBgr16u8uC2C3R(s[0].as<uint16_t>(), s[0].step, shift, d.data(), d.step, z);
+                         }});
+        cases.push_back({"RShiftUyvy422ToBgr16u8uC2C3R", 1, Bytes(4), 3, 2, false,
+                         [shift](std::vector<Image>& s, Image& d, kit::Size z) {
+                             kit::RShiftUyvy422ToBgr16u8uC2C3R(s[0].as<uint16_t>(), s[0].step, shift, d.data(), d.step, z);
+                         }});
         cases.push_back({"Unpack101010To8uC3R", 1, Bytes(4), 3, 1, false,
                          [shift](std::vector<Image>& s, Image& d, kit::Size z) {
                              kit::Unpack101010To8uC3R(s[0].data(), s[0].step, shift, d.data(), d.step, z);
@@ -317,6 +325,10 @@ TEST(KitOps, BadInputFailsAndWritesNothing) {
              return kit::Yuv422ToBgr8uP3C3R(p, steps, d, ds, z); }, 1, 3},
         {"RShiftConvert16u8uC1R", [](auto s, int ss, auto d, int ds, kit::Size z) {
              return kit::RShiftConvert16u8uC1R(reinterpret_cast<const uint16_t*>(s), ss, 2, d, ds, z); }, 2, 1},
+        {"RShiftYuv422ToBgr16u8uC2C3R", [](auto s, int ss, auto d, int ds, kit::Size z) {
+             return kit::RShiftYuv422ToBgr16u8uC2C3R(reinterpret_cast<const uint16_t*>(s), ss, 2, d, ds, z); }, 4, 3},
+        {"RShiftUyvy422ToBgr16u8uC2C3R", [](auto s, int ss, auto d, int ds, kit::Size z) {
+             return kit::RShiftUyvy422ToBgr16u8uC2C3R(reinterpret_cast<const uint16_t*>(s), ss, 2, d, ds, z); }, 4, 3},
         {"Unpack101010To8uC3R", [](auto s, int ss, auto d, int ds, kit::Size z) {
              return kit::Unpack101010To8uC3R(s, ss, 2, d, ds, z); }, 4, 3},
         {"RShiftYuvToBgr16u8uC3R", [](auto s, int ss, auto d, int ds, kit::Size z) {
