@@ -16,7 +16,6 @@ constexpr void AddConvertRows(RowFunctions& t, CodePath path) {
     t.rshiftConvert16u8u = row::RShiftConvert16u8u_C;
     t.packed12To8u = row::Packed12To8u_C;
     t.unpack101010 = row::Unpack101010_C;
-    t.shiftYuv16ToBgr = row::ShiftYuv16ToBgr_C;
 #if defined(__x86_64__) || defined(__i386__)
     if (path >= CodePath::kSse2) {
         t.rshiftConvert16u8u = row::RShiftConvert16u8u_SSE2;
@@ -31,7 +30,6 @@ constexpr void AddConvertRows(RowFunctions& t, CodePath path) {
         t.uyvy16ToBgr = row::Uyvy16ToBgr_SSSE3;
         t.yuv422PToBgr = row::Yuv422PToBgr_SSSE3;
         t.unpack101010 = row::Unpack101010_SSSE3;
-        t.shiftYuv16ToBgr = row::ShiftYuv16ToBgr_SSSE3;  // also the AVX2 path's
     }
     if (path >= CodePath::kAvx2) {
         t.yuv444ToBgr = row::Yuv444ToBgr_AVX2;

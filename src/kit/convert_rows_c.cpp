@@ -92,15 +92,6 @@ void RShiftConvert16u8u_C(const uint16_t* src, uint8_t* dst, int width, uint32_t
     for (int x = 0; x < width; ++x) dst[x] = ShiftSaturate(Word(src + x), shift);
 }
 
-// yuv k = min(sample order[k] >> shift, 255) of each pixel, then their B, G, R.
-void ShiftYuv16ToBgr_C(const uint16_t* src, uint8_t* yuv, uint8_t* dst, int width,
-                       uint32_t shift, const int order[3]) {
-    for (int x = 0; x < width; ++x, src += 3, yuv += 3, dst += 3) {
-        for (int k = 0; k < 3; ++k) yuv[k] = ShiftSaturate(Word(src + order[k]), shift);
-        BgrPixel(yuv[0], yuv[1], yuv[2], dst);
-    }
-}
-
 // Pixel i of the stream lies in the pair B0 B1 B2 at byte 3 * (i / 2); the odd member is
 // (B1 >> 4) | (B2 << 4) in both layouts, the even one B0 | (B1 & 0x0F) << 8 low byte first,
 // (B0 << 4) | (B1 & 0x0F) high byte first.

@@ -40,40 +40,25 @@ constexpr TBgrMasks MakeBgrMasks() {
 
 constexpr TBgrMasks kBgrMasks = MakeBgrMasks();
 
-// Sixteen bytes from sixteen 16-bit samples, each shifted right by `count` and saturated
-// at 255.
-inline __m128i ShiftSaturate16(const uint16_t* w, __m128i count) {
-    const __m128i max = _mm_set1_epi16(255);
-    const __m128i a = _mm_srl_epi16(Load(w), count), b = _mm_srl_epi16(Load(w + 8), count);
-    // a - (a - 255, saturated at 0) = min(a, 255) for unsigned words.
-    return _mm_packus_epi16(_mm_subs_epu16(a, _mm_subs_epu16(a, max)),
-                            _mm_subs_epu16(b, _mm_subs_epu16(b, max)));
-}
-
-// Sixteen packed 4:4:4 pixels, 48 bytes in `in`, into 48 bytes of R, G, B (or B, G, R), with
-// Y, U, V from channels o0, o1, o2; `plane` gets the three channels.
-template <bool kBgr>
-inline void Yuv444Block(const __m128i in[3], int o0, int o1, int o2, uint8_t* dst, __m128i plane[3]) {
-    for (int k = 0; k < 3; ++k)
-        plane[k] = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(in[0], M(kDeinterleave3.m[0][k])),
-                                             _mm_shuffle_epi8(in[1], M(kDeinterleave3.m[1][k]))),
-                                _mm_shuffle_epi8(in[2], M(kDeinterleave3.m[2][k])));
-    __m128i y[2], u[2], v[2];
-    Widen(plane[o0], y);
-    WidenHigh(plane[o1], u);
-    WidenHigh(plane[o2], v);
-    Yuv16<kBgr>(y, u, v, dst);
-}
-
 // The YUV rows, writing R, G, B or, with kBgr, B, G, R. Packed 4:4:4 takes Y, U, V from
 // source channels order[0..2].
 template <bool kBgr>
 void Packed444Row(const uint8_t* src, uint8_t* dst, int width, const int order[3]) {
+    const int o0 = order[0], o1 = order[1], o2 = order[2];
     int x = 0;
-    __m128i plane[3];
     for (; x + 16 <= width; x += 16) {
         const __m128i in[3] = {Load(src + 3 * x), Load(src + 3 * x + 16), Load(src + 3 * x + 32)};
-        Yuv444Block<kBgr>(in, order[0], order[1], order[2], dst + 3 * x, plane);
+        __m128i plane[3];
+        for (int k = 0; k < 3; ++k)
+            plane[k] = _mm_or_si128(
+                _mm_or_si128(_mm_shuffle_epi8(in[0], M(kDeinterleave3.m[0][k])),
+                             _mm_shuffle_epi8(in[1], M(kDeinterleave3.m[1][k]))),
+                _mm_shuffle_epi8(in[2], M(kDeinterleave3.m[2][k])));
+        __m128i y[2], u[2], v[2];
+        Widen(plane[o0], y);
+        WidenHigh(plane[o1], u);
+        WidenHigh(plane[o2], v);
+        Yuv16<kBgr>(y, u, v, dst + 3 * x);
     }
     Packed444Tail<kBgr>(src + 3 * x, dst + 3 * x, width - x, order);
 }
@@ -83,7 +68,12 @@ void Packed444Row(const uint8_t* src, uint8_t* dst, int width, const int order[3
 template <bool kWide>
 inline __m128i Samples16(const void* src, int i, __m128i count) {
     if (!kWide) return Load(static_cast<const uint8_t*>(src) + i);
-    return ShiftSaturate16(static_cast<const uint16_t*>(src) + i, count);
+    const uint16_t* w = static_cast<const uint16_t*>(src) + i;
+    const __m128i max = _mm_set1_epi16(255);
+    const __m128i a = _mm_srl_epi16(Load(w), count), b = _mm_srl_epi16(Load(w + 8), count);
+    // a - (a - 255, saturated at 0) = min(a, 255) for unsigned words.
+    return _mm_packus_epi16(_mm_subs_epu16(a, _mm_subs_epu16(a, max)),
+                            _mm_subs_epu16(b, _mm_subs_epu16(b, max)));
 }
 
 // Y0 U Y1 V, or with kUyvy U Y0 V Y1 (B, G, R only), of bytes or, kWide, 16-bit samples.
@@ -126,27 +116,6 @@ void Planar422Row(const uint8_t* yp, const uint8_t* up, const uint8_t* vp, uint8
 }  // namespace
 
 RZ_KIT_YUV_ROWS(SSSE3)
-
-void ShiftYuv16ToBgr_SSSE3(const uint16_t* src, uint8_t* yuv, uint8_t* dst, int width,
-                           uint32_t shift, const int order[3]) {
-    const __m128i count = _mm_cvtsi32_si128(shift > 16 ? 16 : static_cast<int>(shift));
-    const int o0 = order[0], o1 = order[1], o2 = order[2];
-    const bool inOrder = o0 == 0 && o1 == 1 && o2 == 2;
-    int x = 0;
-    __m128i plane[3];
-    for (; x + 16 <= width; x += 16) {
-        const uint16_t* s = src + 3 * x;
-        const __m128i in[3] = {ShiftSaturate16(s, count), ShiftSaturate16(s + 16, count),
-                               ShiftSaturate16(s + 32, count)};
-        Yuv444Block<true>(in, o0, o1, o2, dst + 3 * x, plane);
-        if (inOrder) {
-            for (int r = 0; r < 3; ++r) Store(yuv + 3 * x + 16 * r, in[r]);
-        } else {
-            StorePacked3(yuv + 3 * x, plane[o0], plane[o1], plane[o2]);
-        }
-    }
-    ShiftYuv16ToBgr_C(src + 3 * x, yuv + 3 * x, dst + 3 * x, width - x, shift, order);
-}
 
 void Unpack101010_SSSE3(const uint8_t* src, uint8_t* dst, int width, uint32_t shift) {
     const __m128i count = _mm_cvtsi32_si128(shift > 31 ? 31 : static_cast<int>(shift));

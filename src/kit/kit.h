@@ -105,8 +105,8 @@ int RShiftUyvy422ToBgr16u8uC2C3R(const uint16_t* src, int srcStep, uint32_t shif
 // min(src >> shift, 255): a right shift, then the saturating 16-to-8 conversion.
 int RShiftConvert16u8uC1R(const uint16_t* src, int srcStep, uint32_t shift, uint8_t* dst,
                           int dstStep, Size size);
-// 16-bit samples, three per pixel, to B,G,R in one pass: yuv gets the Y, U, V bytes
-// min(sample order[k] >> shift, 255), dst their conversion.
+// 16-bit samples, three per pixel, to B,G,R: yuv gets the Y, U, V bytes min(sample order[k]
+// >> shift, 255), then dst their conversion; one row at a time, so yuv stays in the cache.
 int RShiftYuvToBgr16u8uC3R(const uint16_t* src, int srcStep, uint32_t shift, const int order[3],
                            uint8_t* yuv, int yuvStep, uint8_t* dst, int dstStep, Size size);
 

@@ -85,9 +85,6 @@ void Uyvy16ToBgr_C(const uint16_t* src, uint8_t* dst, int width, uint32_t shift)
 void Yuv422PToBgr_C(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst,
                     int width);
 void RShiftConvert16u8u_C(const uint16_t* src, uint8_t* dst, int width, uint32_t shift);
-// Three 16-bit samples a pixel: yuv k = min(sample order[k] >> shift, 255), dst their B,G,R.
-void ShiftYuv16ToBgr_C(const uint16_t* src, uint8_t* yuv, uint8_t* dst, int width,
-                       uint32_t shift, const int order[3]);
 void Packed12To8u_C(const uint8_t* stream, int64_t first, uint8_t* dst, int width,
                     uint32_t shift, bool highFirst);
 void Unpack101010_C(const uint8_t* src, uint8_t* dst, int width, uint32_t shift);
@@ -105,8 +102,6 @@ void Uyvy16ToBgr_SSSE3(const uint16_t* src, uint8_t* dst, int width, uint32_t sh
 void Yuv422PToBgr_SSSE3(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst,
                         int width);
 void Unpack101010_SSSE3(const uint8_t* src, uint8_t* dst, int width, uint32_t shift);
-void ShiftYuv16ToBgr_SSSE3(const uint16_t* src, uint8_t* yuv, uint8_t* dst, int width,
-                           uint32_t shift, const int order[3]);
 
 void Yuv444ToBgr_AVX2(const uint8_t* src, uint8_t* dst, int width, const int order[3]);
 void Yuyv422ToBgr_AVX2(const uint8_t* src, uint8_t* dst, int width);
@@ -146,8 +141,6 @@ struct RowFunctions {
     void (*packed12To8u)(const uint8_t* stream, int64_t first, uint8_t* dst, int width,
                          uint32_t shift, bool highFirst) = nullptr;
     void (*unpack101010)(const uint8_t* src, uint8_t* dst, int width, uint32_t shift) = nullptr;
-    void (*shiftYuv16ToBgr)(const uint16_t* src, uint8_t* yuv, uint8_t* dst, int width,
-                            uint32_t shift, const int order[3]) = nullptr;
 };
 
 // The table of the selected code path; runs the automatic start-up on first use.

@@ -218,10 +218,15 @@ int RShiftYuvToBgr16u8uC3R(const uint16_t* src, int srcStep, uint32_t shift, con
     if (status != kStatusOk) return status;
     if (!order) return kStatusNullPtr;
     if (!ValidOrder(order, 3)) return kStatusBadArgument;
-    const auto fn = Rows().shiftYuv16ToBgr;
-    for (int y = 0; y < size.height; ++y)
-        fn(RowAt(src, srcStep, y), RowAt(yuv, yuvStep, y), RowAt(dst, dstStep, y), size.width,
-           shift, order);
+    const RowFunctions& rows = Rows();
+    const bool inOrder = order[0] == 0 && order[1] == 1 && order[2] == 2;
+    const int kYuvOrder[3] = {0, 1, 2};
+    for (int y = 0; y < size.height; ++y) {
+        uint8_t* yuvRow = RowAt(yuv, yuvStep, y);
+        rows.rshiftConvert16u8u(RowAt(src, srcStep, y), yuvRow, 3 * size.width, shift);
+        if (!inOrder) rows.swapChannels3(yuvRow, yuvRow, size.width, order);
+        rows.yuv444ToBgr(yuvRow, RowAt(dst, dstStep, y), size.width, kYuvOrder);
+    }
     return kStatusOk;
 }
 
