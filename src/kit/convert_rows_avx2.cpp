@@ -141,10 +141,17 @@ void RShiftConvert16u8u_AVX2(const uint16_t* src, uint8_t* dst, int width, uint3
     const __m128i count = _mm_cvtsi32_si128(shift > 16 ? 16 : static_cast<int>(shift));
     const __m256i max = _mm256_set1_epi16(255);
     int x = 0;
-    for (; x + 32 <= width; x += 32) {
-        const __m256i a = _mm256_min_epu16(_mm256_srl_epi16(Load(src + x), count), max);
-        const __m256i b = _mm256_min_epu16(_mm256_srl_epi16(Load(src + x + 16), count), max);
-        Store(dst + x, PackBytes(a, b));
+    if (shift == 0) {
+        for (; x + 32 <= width; x += 32) {
+            const __m256i a = _mm256_min_epu16(Load(src + x), max);
+            const __m256i b = _mm256_min_epu16(Load(src + x + 16), max);
+            Store(dst + x, PackBytes(a, b));
+        }
+    } else {
+        // Shifted words are below 32768, so the signed saturation of packus is the clamp.
+        for (; x + 32 <= width; x += 32)
+            Store(dst + x, PackBytes(_mm256_srl_epi16(Load(src + x), count),
+                                     _mm256_srl_epi16(Load(src + x + 16), count)));
     }
     RShiftConvert16u8u_C(src + x, dst + x, width - x, shift);
 }

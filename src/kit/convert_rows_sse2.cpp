@@ -75,12 +75,18 @@ void RShiftConvert16u8u_SSE2(const uint16_t* src, uint8_t* dst, int width, uint3
     const __m128i count = ShiftCount(shift);
     const __m128i max = _mm_set1_epi16(255);
     int x = 0;
-    for (; x + 16 <= width; x += 16) {
-        const __m128i a = _mm_srl_epi16(Load(src + x), count);
-        const __m128i b = _mm_srl_epi16(Load(src + x + 8), count);
-        // a - (a - 255, saturated at 0) = min(a, 255) for unsigned words.
-        Store(dst + x, _mm_packus_epi16(_mm_subs_epu16(a, _mm_subs_epu16(a, max)),
-                                        _mm_subs_epu16(b, _mm_subs_epu16(b, max))));
+    if (shift == 0) {
+        for (; x + 16 <= width; x += 16) {
+            const __m128i a = Load(src + x), b = Load(src + x + 8);
+            // a - (a - 255, saturated at 0) = min(a, 255) for unsigned words.
+            Store(dst + x, _mm_packus_epi16(_mm_subs_epu16(a, _mm_subs_epu16(a, max)),
+                                            _mm_subs_epu16(b, _mm_subs_epu16(b, max))));
+        }
+    } else {
+        // Shifted words are below 32768, so the signed saturation of packus is the clamp.
+        for (; x + 16 <= width; x += 16)
+            Store(dst + x, _mm_packus_epi16(_mm_srl_epi16(Load(src + x), count),
+                                            _mm_srl_epi16(Load(src + x + 8), count)));
     }
     RShiftConvert16u8u_C(src + x, dst + x, width - x, shift);
 }
