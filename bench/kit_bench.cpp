@@ -245,6 +245,111 @@ void BenchFrame(int w, int h) {
     }
 }
 
+// The one-pass rows: B,G,R straight from YUV, the fused shift and saturation, unpacking.
+void BenchOnePassRows(int w, int h) {
+    const size_t px = static_cast<size_t>(w) * h;
+    const kit::Size size{w, h};
+    Buf s1(px), s3(px * 3), s16(px * 2), s48(px * 6), s32(px * 4), p1(px), p2(px), d1(px), d3(px * 3),
+        d3b(px * 3), d4(px * 4);
+    std::function<void()> none;
+#if RZ_BENCH_OPENCV
+    auto mat = [](int rows, int cols, int type, void* p) { return cv::Mat(rows, cols, type, p); };
+#endif
+    Add("shift 4 and saturate 16u to 8u", w, h, px * 2, px, Target::kLibyuv,
+        [&] { kit::RShiftConvert16u8uC1R(s16.w(), 2 * w, 4, d1.p, w, size); },
+#if RZ_BENCH_OPENCV
+        // Rounds rather than floors: the nearest OpenCV call.
+        [&] { cv::Mat d = mat(h, w, CV_8UC1, d1.p); mat(h, w, CV_16UC1, s16.p).convertTo(d, CV_8U, 1.0 / 16); },
+#else
+        none,
+#endif
+#if RZ_BENCH_LIBYUV
+        // (v * 4096) >> 16, clamped: the same bytes.
+        [&] { libyuv::Convert16To8Plane(s16.w(), w, d1.p, w, 4096, w, h); }
+#else
+        none
+#endif
+    );
+    const int yuvOrder[3] = {0, 1, 2}, uyvOrder[3] = {1, 0, 2};
+    for (const int* order : {yuvOrder, uyvOrder})
+        Add(order == yuvOrder ? "YUV 4:4:4 packed to BGR" : "U Y V 4:4:4 packed to BGR", w, h, px * 3, px * 3,
+            Target::kLibyuv, [&, order] { kit::YuvToBgr8uC3R(s3.p, 3 * w, d3.p, 3 * w, size, order); },
+#if RZ_BENCH_OPENCV
+            [&] { cv::Mat d = mat(h, w, CV_8UC3, d3.p); cv::cvtColor(mat(h, w, CV_8UC3, s3.p), d, cv::COLOR_YUV2BGR); },
+#else
+            none,
+#endif
+#if RZ_BENCH_LIBYUV
+            // Planar 4:4:4 is libyuv's nearest; its RGB24 is B, G, R in memory.
+            [&] { libyuv::I444ToRGB24(s1.p, w, p1.p, w, p2.p, w, d3.p, 3 * w, w, h); }
+#else
+            none
+#endif
+        );
+    for (bool uyvy : {false, true})
+        Add(uyvy ? "YUV 4:2:2 packed (UYVY) to BGR" : "YUV 4:2:2 packed (YUYV) to BGR", w, h, px * 2, px * 3,
+            Target::kLibyuv,
+            [&, uyvy] {
+                if (uyvy)
+                    kit::Uyvy422ToBgr8uC2C3R(s16.p, 2 * w, d3.p, 3 * w, size);
+                else
+                    kit::Yuv422ToBgr8uC2C3R(s16.p, 2 * w, d3.p, 3 * w, size);
+            },
+#if RZ_BENCH_OPENCV
+            [&, uyvy] {
+                cv::Mat d = mat(h, w, CV_8UC3, d3.p);
+                cv::cvtColor(mat(h, w, CV_8UC2, s16.p), d, uyvy ? cv::COLOR_YUV2BGR_UYVY : cv::COLOR_YUV2BGR_YUY2);
+            },
+#else
+            none,
+#endif
+#if RZ_BENCH_LIBYUV
+            // libyuv writes 4-byte ARGB here; there is no packed 4:2:2 to RGB24.
+            [&, uyvy] {
+                if (uyvy)
+                    libyuv::UYVYToARGB(s16.p, 2 * w, d4.p, 4 * w, w, h);
+                else
+                    libyuv::YUY2ToARGB(s16.p, 2 * w, d4.p, 4 * w, w, h);
+            }
+#else
+            none
+#endif
+        );
+    Add("YUV 4:2:2 planar to BGR", w, h, px * 2, px * 3, Target::kLibyuv,
+        [&] {
+            const uint8_t* yuv[3] = {s1.p, p1.p, p2.p};
+            const int steps[3] = {w, w / 2, w / 2};
+            kit::Yuv422ToBgr8uP3C3R(yuv, steps, d3.p, 3 * w, size);
+        },
+        none,
+#if RZ_BENCH_LIBYUV
+        [&] { libyuv::I422ToRGB24(s1.p, w, p1.p, w / 2, p2.p, w / 2, d3.p, 3 * w, w, h); }
+#else
+        none
+#endif
+    );
+    Add("16-bit U Y V 4:4:4 to BGR", w, h, px * 6, px * 3, Target::kMemcpy,
+        [&] {
+            // Row by row, as the engine calls it, so the Y, U, V row stays in the cache.
+            for (int y = 0; y < h; ++y)
+                kit::RShiftYuvToBgr16u8uC3R(s48.w() + static_cast<size_t>(3 * w) * y, 6 * w, 2, uyvOrder,
+                                            d3b.p + static_cast<size_t>(3 * w) * y, 3 * w,
+                                            d3.p + static_cast<size_t>(3 * w) * y, 3 * w, {w, 1});
+        },
+        none, none);
+    Add("packed 12-bit to 8u", w, h, px * 3 / 2, px, Target::kMemcpy,
+        [&] { kit::Packed12To8uC1R(s3.p, 0, 4, d1.p, w, size, false); }, none, none);
+    Add("10:10:10 to 8u C3", w, h, px * 4, px * 3, Target::kMemcpy,
+        [&] { kit::Unpack101010To8uC3R(s32.p, 4 * w, 2, d3.p, 3 * w, size); }, none,
+#if RZ_BENCH_LIBYUV
+        // 10-bit channels to 4-byte ARGB: the nearest libyuv call.
+        [&] { libyuv::AR30ToARGB(s32.p, 4 * w, d4.p, 4 * w, w, h); }
+#else
+        none
+#endif
+    );
+}
+
 std::string Cell(double ms) {
     if (ms < 0) return "-";
     char b[32];
@@ -264,6 +369,8 @@ int main(int argc, char** argv) {
     std::printf("kit code path: %s; medians of %d runs, ms\n\n", pathNames[static_cast<int>(kit::SelectedCodePath())], g_reps);
     BenchFrame(1920, 1080);
     BenchFrame(4096, 3000);
+    BenchOnePassRows(1920, 1080);
+    BenchOnePassRows(4096, 3000);
     std::printf("| operation | frame | kit | memcpy | kit/memcpy | OpenCV | libyuv | target |\n");
     std::printf("|---|---|---|---|---|---|---|---|\n");
     for (const Result& r : g_results) {

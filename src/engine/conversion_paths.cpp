@@ -1,7 +1,6 @@
 // Conversion paths 1 to 14 into the conversion buffer, and the one scratch image they share.
 #include <cstdint>
 
-#include "engine/bands.h"
 #include "engine/display_data.h"
 #include "engine/unpacking.h"
 #include "kit/kit.h"
@@ -9,7 +8,6 @@
 namespace {
 
 const int kRgbToBgr[3] = {2, 1, 0};
-const int kUyvyToYuyv[4] = {1, 0, 3, 2};
 const int32_t kUyvOrder[3] = {1, 0, 2};
 const int32_t kYuvOrder[3] = {0, 1, 2};
 
@@ -58,21 +56,6 @@ bool PitchHoldsRows(const TImageDisplayData& d) {
             return true;
     }
     return pitch >= rowBytes;
-}
-
-// Rows y to y + rows - 1 of packed 4:2:2 samples in 16-bit words to bytes in those rows of
-// the scratch image: staged in the conversion buffer, whose rows hold at least 4w bytes,
-// shifted there by the applied shift s, then saturated. Staged row y starts at or after the
-// end of converted row y - 1, so a band never overwrites the output of the bands before it.
-void StageWideYuv422(TImageDisplayData& d, int32_t s, int32_t y, int32_t rows, uint8_t* scratch) {
-    const kit::Size samples = {2 * d.imageW_, rows};
-    const int32_t cstep = d.convBufStep_;
-    uint16_t* staging = RowAt(Words(d.convBuf_), cstep, y);
-    kit::Copy16uC1R(RowAt(Words(d.planes_.data[0]), d.linePitch_, y), d.linePitch_, staging,
-                    cstep, samples);
-    if (s != 0) kit::RShiftC16uC1IR(static_cast<uint32_t>(s), staging, cstep, samples);
-    kit::Convert16u8uC1R(staging, cstep, RowAt(scratch, d.tempBufStep_, y), d.tempBufStep_,
-                         samples);
 }
 
 bool HasThreePlanes(const TImageDisplayData& d) {
@@ -134,24 +117,12 @@ void TImageDisplayData::RunConversionPath() {
             // Path 8 is path 4 over the three words of each pixel.
             const int32_t words = conversionPath_ == 8 ? 3 * w : w;
             const kit::Size wordSize = {words, h};
-            void* scratch = EnsureTempBuf(words, h, 2);
-            // Without it the buffer holds no picture of this image (stale or never
-            // written): nothing is shown rather than that.
-            if (!scratch) return;
+            // Shift and saturation run as one pass straight from the plane; the scratch
+            // request stays, as its failure decides what is shown.
+            if (!EnsureTempBuf(words, h, 2)) return;
             const int32_t s = UpdateAppliedShift();
-            if (s != 0) {
-                const int32_t tstep = tempBufStep_;
-                // Bands keep the shifted words in the cache for the saturating pass.
-                ForEachBand(h, 5 * static_cast<int64_t>(words), [&](int32_t y, int32_t rows) {
-                    const kit::Size band = {words, rows};
-                    uint16_t* shifted = RowAt(Words(scratch), tstep, y);
-                    kit::RShiftC16uC1R(RowAt(Words(plane0), pitch, y), pitch,
-                                       static_cast<uint32_t>(s), shifted, tstep, band);
-                    kit::Convert16u8uC1R(shifted, tstep, RowAt(convBuf_, dib, y), dib, band);
-                });
-            } else {
-                kit::Convert16u8uC1R(Words(plane0), pitch, convBuf_, dib, wordSize);
-            }
+            kit::RShiftConvert16u8uC1R(Words(plane0), pitch, static_cast<uint32_t>(s), convBuf_,
+                                       dib, wordSize);
             break;
         }
 
@@ -176,31 +147,17 @@ void TImageDisplayData::RunConversionPath() {
             break;
 
         case 10: {
-            uint8_t* scratch = static_cast<uint8_t*>(EnsureTempBuf((w + 1) / 2, h, 4));
-            if (!scratch) return;
-            const int32_t tstep = tempBufStep_;
-            const bool wide = msbIndex_ > 7;
-            const int32_t s = wide ? UpdateAppliedShift() : 0;
-            const int32_t groupsW = (w + 1) / 2;
-            const int64_t rowBytes =
-                static_cast<int64_t>(w) * (wide ? 8 : 2) + 4 * static_cast<int64_t>(groupsW) + 3 * w;
-            // Four passes, band by band, so that each one reads its input from the cache.
-            ForEachBand(h, rowBytes, [&](int32_t y, int32_t rows) {
-                const kit::Size band = {w, rows};
-                uint8_t* t = RowAt(scratch, tstep, y);
-                uint8_t* out = RowAt(convBuf_, dib, y);
-                if (wide) {
-                    StageWideYuv422(*this, s, y, rows, scratch);
-                } else {
-                    kit::Copy16uC1R(RowAt(Words(plane0), pitch, y), pitch, Words(t), tstep, band);
-                }
-                // Odd widths: the reorder also covers the last, half-filled group, so its U
-                // and Y are swapped into Y, U like every other pixel's. The two bytes behind
-                // them are scratch bytes no source byte was copied to.
-                kit::SwapChannels8uC4IR(t, tstep, {groupsW, rows}, kUyvyToYuyv);
-                kit::Yuv422ToRgb8uC2C3R(t, tstep, out, dib, band);
-                kit::SwapChannels8uC3IR(out, dib, band, kRgbToBgr);
-            });
+            // The swap of each group into Y0 U Y1 V happens inside the conversion row, which
+            // swaps the last half group of an odd width (U and Y) like every other.
+            // Wider samples are shifted and saturated inside it too. The scratch request
+            // stays, as its failure decides what is shown.
+            if (!EnsureTempBuf((w + 1) / 2, h, 4)) return;
+            if (msbIndex_ > 7) {
+                const uint32_t s = static_cast<uint32_t>(UpdateAppliedShift());
+                kit::RShiftUyvy422ToBgr16u8uC2C3R(Words(plane0), pitch, s, convBuf_, dib, size);
+            } else {
+                kit::Uyvy422ToBgr8uC2C3R(Bytes(plane0), pitch, convBuf_, dib, size);
+            }
             break;
         }
 
@@ -211,48 +168,24 @@ void TImageDisplayData::RunConversionPath() {
             ConvertPackedYuv444(size, kYuvOrder);
             return;
 
-        case 13: {
-            const bool wide = msbIndex_ > 7;
-            uint8_t* scratch = nullptr;
-            int32_t s = 0;
-            if (wide) {
-                scratch = static_cast<uint8_t*>(EnsureTempBuf((w + 1) / 2, h, 4));
-                if (!scratch) return;  // as path 4: no picture rather than a stale one
-                s = UpdateAppliedShift();
+        case 13:
+            if (msbIndex_ > 7) {
+                // The samples are shifted and saturated inside the conversion row; the
+                // scratch request stays for what its failure shows (as path 4: nothing).
+                if (!EnsureTempBuf((w + 1) / 2, h, 4)) return;
+                const uint32_t s = static_cast<uint32_t>(UpdateAppliedShift());
+                kit::RShiftYuv422ToBgr16u8uC2C3R(Words(plane0), pitch, s, convBuf_, dib, size);
+            } else {
+                kit::Yuv422ToBgr8uC2C3R(Bytes(plane0), pitch, convBuf_, dib, size);
             }
-            const int32_t tstep = tempBufStep_;
-            const int64_t rowBytes =
-                wide ? 8 * static_cast<int64_t>(w) + 4 * ((w + 1) / 2) + 3 * w : 5 * int64_t{w};
-            // Band by band, so that the reorder finds the converted rows in the cache.
-            ForEachBand(h, rowBytes, [&](int32_t y, int32_t rows) {
-                const kit::Size band = {w, rows};
-                uint8_t* out = RowAt(convBuf_, dib, y);
-                if (wide) {
-                    StageWideYuv422(*this, s, y, rows, scratch);
-                    kit::Yuv422ToRgb8uC2C3R(RowAt(scratch, tstep, y), tstep, out, dib, band);
-                } else {
-                    kit::Yuv422ToRgb8uC2C3R(RowAt(Bytes(plane0), pitch, y), pitch, out, dib, band);
-                }
-                kit::SwapChannels8uC3IR(out, dib, band, kRgbToBgr);
-            });
             break;
-        }
 
         case 14: {
             if (!HasThreePlanes(*this)) return;
             const uint8_t* const planes[3] = {Bytes(plane0), Bytes(planes_.data[1]),
                                               Bytes(planes_.data[2])};
             const int steps[3] = {pitch, pitch / 2, pitch / 2};
-            // Band by band, so that the reorder finds the converted rows in the cache.
-            ForEachBand(h, 5 * int64_t{w}, [&](int32_t y, int32_t rows) {
-                const kit::Size band = {w, rows};
-                const uint8_t* const bandPlanes[3] = {RowAt(planes[0], steps[0], y),
-                                                      RowAt(planes[1], steps[1], y),
-                                                      RowAt(planes[2], steps[2], y)};
-                uint8_t* out = RowAt(convBuf_, dib, y);
-                kit::Yuv422ToRgb8uP3C3R(bandPlanes, steps, out, dib, band);
-                kit::SwapChannels8uC3IR(out, dib, band, kRgbToBgr);
-            });
+            kit::Yuv422ToBgr8uP3C3R(planes, steps, convBuf_, dib, size);
             break;
         }
 

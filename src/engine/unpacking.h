@@ -1,5 +1,5 @@
-// The engine's hand-written pixel loops: packed 12-bit grey, 10:10:10 words and 16-bit
-// Y,U,V 4:4:4. Everything else is done by the imaging kit.
+// The engine's row-parallel loops: packed 12-bit grey, 10:10:10 words and 16-bit Y,U,V
+// 4:4:4, each running one kit row per image row.
 #pragma once
 
 #include <cstdint>

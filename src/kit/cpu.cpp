@@ -4,6 +4,7 @@
 
 #include "kit/kit.h"
 #include "kit/kit_internal.h"
+#include "kit/convert_rows.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
@@ -95,6 +96,7 @@ constexpr RowFunctions MakeTable(CodePath path) {
         t.resizeVert = row::ResizeVert_AVX2;
     }
 #endif
+    AddConvertRows(t, path);
     return t;
 }
 

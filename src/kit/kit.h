@@ -83,6 +83,45 @@ int Yuv422ToRgb8uC2C3R(const uint8_t* src, int srcStep, uint8_t* dst, int dstSte
 int Yuv422ToRgb8uP3C3R(const uint8_t* const planes[3], const int steps[3], uint8_t* dst,
                        int dstStep, Size size);
 
+// ---- one pass where steps would chain ----
+// YUV to B,G,R (output bytes B, G, R): the bytes of the R,G,B conversion followed by a
+// {2, 1, 0} reorder. Packed 4:4:4 takes Y, U, V from source channels order[0..2], as a
+// reorder by `order` before the conversion would.
+int YuvToBgr8uC3R(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep, Size size,
+                  const int order[3]);
+int Yuv422ToBgr8uC2C3R(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep,
+                       Size size);  // Y0 U Y1 V
+// U Y0 V Y1: as a {1, 0, 3, 2} reorder of every group, the last half group included, then
+// the Y0 U Y1 V conversion.
+int Uyvy422ToBgr8uC2C3R(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep, Size size);
+int Yuv422ToBgr8uP3C3R(const uint8_t* const planes[3], const int steps[3], uint8_t* dst,
+                       int dstStep, Size size);
+// Packed 4:2:2 in 16-bit samples: each sample min(sample >> shift, 255), then as the byte
+// conversions above.
+int RShiftYuv422ToBgr16u8uC2C3R(const uint16_t* src, int srcStep, uint32_t shift, uint8_t* dst,
+                                int dstStep, Size size);  // Y0 U Y1 V
+int RShiftUyvy422ToBgr16u8uC2C3R(const uint16_t* src, int srcStep, uint32_t shift, uint8_t* dst,
+                                 int dstStep, Size size);  // U Y0 V Y1
+// min(src >> shift, 255): a right shift, then the saturating 16-to-8 conversion.
+int RShiftConvert16u8uC1R(const uint16_t* src, int srcStep, uint32_t shift, uint8_t* dst,
+                          int dstStep, Size size);
+// 16-bit samples, three per pixel, to B,G,R: yuv gets the Y, U, V bytes min(sample order[k]
+// >> shift, 255), then dst their conversion; one row at a time, so yuv stays in the cache.
+int RShiftYuvToBgr16u8uC3R(const uint16_t* src, int srcStep, uint32_t shift, const int order[3],
+                           uint8_t* yuv, int yuvStep, uint8_t* dst, int dstStep, Size size);
+
+// ---- unpacking ----
+// Packed 12-bit grey, two pixels in three bytes B0 B1 B2 of one unpadded stream: the odd
+// pixel is (B1 >> 4) | (B2 << 4); the even one B0 | (B1 & 0x0F) << 8, or with highFirst
+// (B0 << 4) | (B1 & 0x0F). Row y of dst gets min(pixel >> shift, 255) of stream pixels
+// first + y * width on.
+int Packed12To8uC1R(const uint8_t* stream, int64_t first, uint32_t shift, uint8_t* dst,
+                    int dstStep, Size size, bool highFirst);
+// 32-bit little-endian words to three bytes: bits 20-29, 10-19 and 0-9 become bytes 0, 1
+// and 2, each min(channel >> shift, 255); bits 30 and 31 are ignored.
+int Unpack101010To8uC3R(const uint8_t* src, int srcStep, uint32_t shift, uint8_t* dst,
+                        int dstStep, Size size);
+
 // ---- square-pixel resize ----
 int ResizeGetBufSize(Rect srcRoi, Rect dstRoi, int channels, int interpolation, int* bytes);
 int ResizeSqrPixel8uC1R(const uint8_t* src, Size srcSize, int srcStep, Rect srcRoi, uint8_t* dst,

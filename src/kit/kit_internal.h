@@ -72,6 +72,46 @@ void Yuv422PToRgb_AVX2(const uint8_t* y, const uint8_t* u, const uint8_t* v, uin
 void ResizeVert_AVX2(const int16_t* const* rows, const int16_t* weights, int taps, uint8_t* dst,
                      int count);
 
+// One-pass conversion rows (convert_rows_*.cpp). The B,G,R rows give the bytes of the R,G,B
+// row followed by a {2, 1, 0} reorder; the packed 4:4:4 one takes Y, U, V from source
+// channels order[0], order[1], order[2].
+void YuvToRgbPixel_C(int y, int u, int v, uint8_t* rgb);
+void Yuv444ToBgr_C(const uint8_t* src, uint8_t* dst, int width, const int order[3]);
+void Yuyv422ToBgr_C(const uint8_t* src, uint8_t* dst, int width);
+void Uyvy422ToBgr_C(const uint8_t* src, uint8_t* dst, int width);
+// Packed 4:2:2 in 16-bit samples, each min(sample >> shift, 255) before the conversion.
+void Yuyv16ToBgr_C(const uint16_t* src, uint8_t* dst, int width, uint32_t shift);
+void Uyvy16ToBgr_C(const uint16_t* src, uint8_t* dst, int width, uint32_t shift);
+void Yuv422PToBgr_C(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst,
+                    int width);
+void RShiftConvert16u8u_C(const uint16_t* src, uint8_t* dst, int width, uint32_t shift);
+void Packed12To8u_C(const uint8_t* stream, int64_t first, uint8_t* dst, int width,
+                    uint32_t shift, bool highFirst);
+void Unpack101010_C(const uint8_t* src, uint8_t* dst, int width, uint32_t shift);
+
+void RShiftConvert16u8u_SSE2(const uint16_t* src, uint8_t* dst, int width, uint32_t shift);
+void Packed12To8u_SSE2(const uint8_t* stream, int64_t first, uint8_t* dst, int width,
+                       uint32_t shift, bool highFirst);
+void Unpack101010_SSE2(const uint8_t* src, uint8_t* dst, int width, uint32_t shift);
+
+void Yuv444ToBgr_SSSE3(const uint8_t* src, uint8_t* dst, int width, const int order[3]);
+void Yuyv422ToBgr_SSSE3(const uint8_t* src, uint8_t* dst, int width);
+void Uyvy422ToBgr_SSSE3(const uint8_t* src, uint8_t* dst, int width);
+void Yuyv16ToBgr_SSSE3(const uint16_t* src, uint8_t* dst, int width, uint32_t shift);
+void Uyvy16ToBgr_SSSE3(const uint16_t* src, uint8_t* dst, int width, uint32_t shift);
+void Yuv422PToBgr_SSSE3(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst,
+                        int width);
+void Unpack101010_SSSE3(const uint8_t* src, uint8_t* dst, int width, uint32_t shift);
+
+void Yuv444ToBgr_AVX2(const uint8_t* src, uint8_t* dst, int width, const int order[3]);
+void Yuyv422ToBgr_AVX2(const uint8_t* src, uint8_t* dst, int width);
+void Uyvy422ToBgr_AVX2(const uint8_t* src, uint8_t* dst, int width);
+void Yuyv16ToBgr_AVX2(const uint16_t* src, uint8_t* dst, int width, uint32_t shift);
+void Uyvy16ToBgr_AVX2(const uint16_t* src, uint8_t* dst, int width, uint32_t shift);
+void Yuv422PToBgr_AVX2(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst,
+                       int width);
+void RShiftConvert16u8u_AVX2(const uint16_t* src, uint8_t* dst, int width, uint32_t shift);
+
 }  // namespace row
 
 struct RowFunctions {
@@ -89,6 +129,18 @@ struct RowFunctions {
                         int channels, int count, int lastOffset, int rowBytes, int16_t* out);
     void (*resizeVert)(const int16_t* const* rows, const int16_t* weights, int taps, uint8_t* dst,
                        int count);
+    // One-pass conversions, set by AddConvertRows.
+    void (*yuv444ToBgr)(const uint8_t* src, uint8_t* dst, int width, const int order[3]) = nullptr;
+    void (*yuyv422ToBgr)(const uint8_t* src, uint8_t* dst, int width) = nullptr;
+    void (*uyvy422ToBgr)(const uint8_t* src, uint8_t* dst, int width) = nullptr;
+    void (*yuyv16ToBgr)(const uint16_t* src, uint8_t* dst, int width, uint32_t shift) = nullptr;
+    void (*uyvy16ToBgr)(const uint16_t* src, uint8_t* dst, int width, uint32_t shift) = nullptr;
+    void (*yuv422PToBgr)(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst,
+                         int width) = nullptr;
+    void (*rshiftConvert16u8u)(const uint16_t* src, uint8_t* dst, int width, uint32_t shift) = nullptr;
+    void (*packed12To8u)(const uint8_t* stream, int64_t first, uint8_t* dst, int width,
+                         uint32_t shift, bool highFirst) = nullptr;
+    void (*unpack101010)(const uint8_t* src, uint8_t* dst, int width, uint32_t shift) = nullptr;
 };
 
 // The table of the selected code path; runs the automatic start-up on first use.

@@ -53,6 +53,32 @@ int CopyRows(const void* src, int srcStep, void* dst, int dstStep, Size size, in
     return kStatusOk;
 }
 
+// Checks, then fn(src row, dst row, width, args...) for every row.
+template <typename TSrc, typename TDst, typename TRow, typename... TArgs>
+int EachRow(const TSrc* src, int srcStep, int srcPixelBytes, TDst* dst, int dstStep,
+            int dstPixelBytes, Size size, TRow fn, TArgs... args) {
+    const int status = Check(src, srcStep, srcPixelBytes, dst, dstStep, dstPixelBytes, size);
+    if (status != kStatusOk) return status;
+    for (int y = 0; y < size.height; ++y)
+        fn(RowAt(src, srcStep, y), RowAt(dst, dstStep, y), size.width, args...);
+    return kStatusOk;
+}
+
+using TPlanar422Row = void (*)(const uint8_t*, const uint8_t*, const uint8_t*, uint8_t*, int);
+
+int Planar422Rows(const uint8_t* const planes[3], const int steps[3], uint8_t* dst, int dstStep,
+                  Size size, TPlanar422Row fn) {
+    if (!planes || !steps || !planes[0] || !planes[1] || !planes[2]) return kStatusNullPtr;
+    const int status = Check(planes[0], steps[0], 1, dst, dstStep, 3, size);
+    if (status != kStatusOk) return status;
+    const int chromaWidth = size.width / 2;
+    if (steps[1] < chromaWidth || steps[2] < chromaWidth) return kStatusBadStep;
+    for (int y = 0; y < size.height; ++y)
+        fn(RowAt(planes[0], steps[0], y), RowAt(planes[1], steps[1], y),
+           RowAt(planes[2], steps[2], y), RowAt(dst, dstStep, y), size.width);
+    return kStatusOk;
+}
+
 }  // namespace
 
 // Copies go straight to memcpy, which the C runtime already runs at full memory speed.
@@ -147,16 +173,78 @@ int Yuv422ToRgb8uC2C3R(const uint8_t* src, int srcStep, uint8_t* dst, int dstSte
 
 int Yuv422ToRgb8uP3C3R(const uint8_t* const planes[3], const int steps[3], uint8_t* dst,
                        int dstStep, Size size) {
-    if (!planes || !steps || !planes[0] || !planes[1] || !planes[2]) return kStatusNullPtr;
-    const int status = Check(planes[0], steps[0], 1, dst, dstStep, 3, size);
+    return Planar422Rows(planes, steps, dst, dstStep, size, Rows().yuv422PToRgb);
+}
+
+int YuvToBgr8uC3R(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep, Size size,
+                  const int order[3]) {
+    if (!order) return kStatusNullPtr;
+    if (!ValidOrder(order, 3)) return kStatusBadArgument;
+    return EachRow(src, srcStep, 3, dst, dstStep, 3, size, Rows().yuv444ToBgr, order);
+}
+
+int Yuv422ToBgr8uC2C3R(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep, Size size) {
+    return EachRow(src, srcStep, 2, dst, dstStep, 3, size, Rows().yuyv422ToBgr);
+}
+
+int Uyvy422ToBgr8uC2C3R(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep, Size size) {
+    return EachRow(src, srcStep, 2, dst, dstStep, 3, size, Rows().uyvy422ToBgr);
+}
+
+int Yuv422ToBgr8uP3C3R(const uint8_t* const planes[3], const int steps[3], uint8_t* dst,
+                       int dstStep, Size size) {
+    return Planar422Rows(planes, steps, dst, dstStep, size, Rows().yuv422PToBgr);
+}
+
+int RShiftYuv422ToBgr16u8uC2C3R(const uint16_t* src, int srcStep, uint32_t shift, uint8_t* dst,
+                                int dstStep, Size size) {
+    return EachRow(src, srcStep, 4, dst, dstStep, 3, size, Rows().yuyv16ToBgr, shift);
+}
+
+int RShiftUyvy422ToBgr16u8uC2C3R(const uint16_t* src, int srcStep, uint32_t shift, uint8_t* dst,
+                                 int dstStep, Size size) {
+    return EachRow(src, srcStep, 4, dst, dstStep, 3, size, Rows().uyvy16ToBgr, shift);
+}
+
+int RShiftConvert16u8uC1R(const uint16_t* src, int srcStep, uint32_t shift, uint8_t* dst,
+                          int dstStep, Size size) {
+    return EachRow(src, srcStep, 2, dst, dstStep, 1, size, Rows().rshiftConvert16u8u, shift);
+}
+
+int RShiftYuvToBgr16u8uC3R(const uint16_t* src, int srcStep, uint32_t shift, const int order[3],
+                           uint8_t* yuv, int yuvStep, uint8_t* dst, int dstStep, Size size) {
+    int status = Check(src, srcStep, 6, dst, dstStep, 3, size);
+    if (status == kStatusOk) status = Check(src, srcStep, 6, yuv, yuvStep, 3, size);
     if (status != kStatusOk) return status;
-    const int chromaWidth = size.width / 2;
-    if (steps[1] < chromaWidth || steps[2] < chromaWidth) return kStatusBadStep;
-    const auto fn = Rows().yuv422PToRgb;
-    for (int y = 0; y < size.height; ++y)
-        fn(RowAt(planes[0], steps[0], y), RowAt(planes[1], steps[1], y),
-           RowAt(planes[2], steps[2], y), RowAt(dst, dstStep, y), size.width);
+    if (!order) return kStatusNullPtr;
+    if (!ValidOrder(order, 3)) return kStatusBadArgument;
+    const RowFunctions& rows = Rows();
+    const bool inOrder = order[0] == 0 && order[1] == 1 && order[2] == 2;
+    const int kYuvOrder[3] = {0, 1, 2};
+    for (int y = 0; y < size.height; ++y) {
+        uint8_t* yuvRow = RowAt(yuv, yuvStep, y);
+        rows.rshiftConvert16u8u(RowAt(src, srcStep, y), yuvRow, 3 * size.width, shift);
+        if (!inOrder) rows.swapChannels3(yuvRow, yuvRow, size.width, order);
+        rows.yuv444ToBgr(yuvRow, RowAt(dst, dstStep, y), size.width, kYuvOrder);
+    }
     return kStatusOk;
+}
+
+int Packed12To8uC1R(const uint8_t* stream, int64_t first, uint32_t shift, uint8_t* dst,
+                    int dstStep, Size size, bool highFirst) {
+    const int status = Check(stream, size.width, 1, dst, dstStep, 1, size);
+    if (status != kStatusOk) return status;
+    if (first < 0) return kStatusBadArgument;
+    const auto fn = Rows().packed12To8u;
+    for (int y = 0; y < size.height; ++y)
+        fn(stream, first + static_cast<int64_t>(size.width) * y, RowAt(dst, dstStep, y),
+           size.width, shift, highFirst);
+    return kStatusOk;
+}
+
+int Unpack101010To8uC3R(const uint8_t* src, int srcStep, uint32_t shift, uint8_t* dst,
+                        int dstStep, Size size) {
+    return EachRow(src, srcStep, 4, dst, dstStep, 3, size, Rows().unpack101010, shift);
 }
 
 }  // namespace kit

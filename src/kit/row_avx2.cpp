@@ -9,69 +9,16 @@
 #pragma GCC push_options
 #pragma GCC target("avx2")
 
+#include "kit/row_yuv_avx2.h"
+
 namespace kit {
 namespace row {
 namespace {
-
-inline __m256i Load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
-inline __m128i Load128(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
-inline void Store(void* p, __m256i v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
-inline __m256i M(const Mask16& m) {
-    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(m.b)));
-}
 
 inline __m256i Pair(int a, int b) {
     return _mm256_set1_epi32(static_cast<int>(static_cast<uint16_t>(a) |
                                               (static_cast<uint32_t>(static_cast<uint16_t>(b)) << 16)));
 }
-
-// Two registers of 16 words each into 32 bytes in order (packus interleaves the lanes).
-inline __m256i PackBytes(__m256i a, __m256i b) {
-    return _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8);
-}
-
-// Three planes of 32 bytes into 96 packed bytes: each lane packs 16 pixels, then the lanes
-// are put back in memory order.
-inline void StorePacked3(uint8_t* dst, __m256i a, __m256i b, __m256i c) {
-    __m256i out[3];
-    for (int r = 0; r < 3; ++r)
-        out[r] = _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(a, M(kInterleave3.m[r][0])),
-                                                 _mm256_shuffle_epi8(b, M(kInterleave3.m[r][1]))),
-                                 _mm256_shuffle_epi8(c, M(kInterleave3.m[r][2])));
-    Store(dst, _mm256_permute2x128_si256(out[0], out[1], 0x20));
-    Store(dst + 32, _mm256_permute2x128_si256(out[2], out[0], 0x30));
-    Store(dst + 64, _mm256_permute2x128_si256(out[1], out[2], 0x31));
-}
-
-// Sixteen pixels: Y as words, U and V as words holding the sample times 256, into 16-bit
-// R, G, B (not yet saturated to bytes).
-inline void Yuv16(__m256i y, __m256i u, __m256i v, __m256i* r, __m256i* g, __m256i* b) {
-    const __m256i centre = _mm256_set1_epi16(static_cast<short>(0x8000));
-    u = _mm256_xor_si256(u, centre);  // (U - 128) * 256
-    v = _mm256_xor_si256(v, centre);
-    const __m256i y6 = _mm256_add_epi16(_mm256_slli_epi16(y, 6), _mm256_set1_epi16(32));
-    *r = _mm256_srai_epi16(_mm256_add_epi16(y6, _mm256_mulhrs_epi16(v, _mm256_set1_epi16(kYuvRv))), 6);
-    *g = _mm256_srai_epi16(
-        _mm256_sub_epi16(_mm256_sub_epi16(y6, _mm256_mulhrs_epi16(u, _mm256_set1_epi16(kYuvGu))),
-                         _mm256_mulhrs_epi16(v, _mm256_set1_epi16(kYuvGv))),
-        6);
-    *b = _mm256_srai_epi16(_mm256_adds_epi16(y6, _mm256_mulhrs_epi16(u, _mm256_set1_epi16(kYuvBu))), 6);
-}
-
-// Thirty-two pixels, as two registers of 16-bit samples each, into 96 bytes of R, G, B.
-inline void Yuv32(const __m256i y[2], const __m256i u[2], const __m256i v[2], uint8_t* dst) {
-    __m256i r[2], g[2], b[2];
-    for (int h = 0; h < 2; ++h) Yuv16(y[h], u[h], v[h], &r[h], &g[h], &b[h]);
-    StorePacked3(dst, PackBytes(r[0], r[1]), PackBytes(g[0], g[1]), PackBytes(b[0], b[1]));
-}
-
-inline void Widen(__m256i bytes, __m256i out[2]) {
-    out[0] = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(bytes));
-    out[1] = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(bytes, 1));
-}
-
-// Sixteen bytes into words holding them times 256.
-inline __m256i WidenHigh(__m128i bytes) { return _mm256_slli_epi16(_mm256_cvtepu8_epi16(bytes), 8); }
 
 inline __m256i Vert16(const int16_t* const* rows, __m256i w01, __m256i w23, int taps, int i) {
     const __m256i round = _mm256_set1_epi32(1 << (kVertShift - 1));
@@ -179,65 +126,6 @@ void PlanesToPacked3_AVX2(const uint8_t* p0, const uint8_t* p1, const uint8_t* p
     int x = 0;
     for (; x + 32 <= width; x += 32) StorePacked3(dst + 3 * x, Load(p0 + x), Load(p1 + x), Load(p2 + x));
     PlanesToPacked3_C(p0 + x, p1 + x, p2 + x, dst + 3 * x, width - x);
-}
-
-void Yuv444ToRgb_AVX2(const uint8_t* src, uint8_t* dst, int width) {
-    int x = 0;
-    for (; x + 32 <= width; x += 32) {
-        const __m256i in0 = Load(src + 3 * x), in1 = Load(src + 3 * x + 32),
-                      in2 = Load(src + 3 * x + 64);
-        // Lane 0 gets bytes 0-47 (pixels 0-15), lane 1 bytes 48-95 (pixels 16-31).
-        const __m256i in[3] = {_mm256_permute2x128_si256(in0, in1, 0x30),
-                               _mm256_permute2x128_si256(in0, in2, 0x21),
-                               _mm256_permute2x128_si256(in1, in2, 0x30)};
-        // Words of pixels 0-7 and 16-23 in half 0, 8-15 and 24-31 in half 1: packing the
-        // halves together then gives pixels 0-15 and 16-31 per lane, as StorePacked3 wants.
-        __m256i plane[2][3];
-        for (int h = 0; h < 2; ++h)
-            for (int k = 0; k < 3; ++k)
-                plane[h][k] = _mm256_or_si256(_mm256_shuffle_epi8(in[h], M(kDeinterleave3Words.m[h][k][0])),
-                                              _mm256_shuffle_epi8(in[h + 1], M(kDeinterleave3Words.m[h][k][1])));
-        __m256i r[2], g[2], b[2];
-        for (int h = 0; h < 2; ++h) Yuv16(plane[h][0], plane[h][1], plane[h][2], &r[h], &g[h], &b[h]);
-        StorePacked3(dst + 3 * x, _mm256_packus_epi16(r[0], r[1]), _mm256_packus_epi16(g[0], g[1]),
-                     _mm256_packus_epi16(b[0], b[1]));
-    }
-    Yuv444ToRgb_C(src + 3 * x, dst + 3 * x, width - x);
-}
-
-void Yuyv422ToRgb_AVX2(const uint8_t* src, uint8_t* dst, int width) {
-    const __m256i lowBytes = _mm256_set1_epi16(0x00FF);
-    int x = 0;
-    for (; x + 32 <= width; x += 32) {
-        // Pixels 0-7 and 16-23 in one register, 8-15 and 24-31 in the other: the in-lane pack
-        // of the results then gives pixels 0-15 and 16-31 per lane, as StorePacked3 wants.
-        const __m256i a = Load(src + 2 * x), b = Load(src + 2 * x + 32);
-        const __m256i in[2] = {_mm256_permute2x128_si256(a, b, 0x20), _mm256_permute2x128_si256(a, b, 0x31)};
-        __m256i r[2], g[2], bl[2];
-        for (int h = 0; h < 2; ++h)
-            Yuv16(_mm256_and_si256(in[h], lowBytes), _mm256_shuffle_epi8(in[h], M(kChromaU)),
-                  _mm256_shuffle_epi8(in[h], M(kChromaV)), &r[h], &g[h], &bl[h]);
-        StorePacked3(dst + 3 * x, _mm256_packus_epi16(r[0], r[1]), _mm256_packus_epi16(g[0], g[1]),
-                     _mm256_packus_epi16(bl[0], bl[1]));
-    }
-    // Back up one pair so that an odd last pixel sees the pair before it, as in the C row.
-    if (x > 0) x -= 2;
-    Yuyv422ToRgb_C(src + 2 * x, dst + 3 * x, width - x);
-}
-
-void Yuv422PToRgb_AVX2(const uint8_t* yp, const uint8_t* up, const uint8_t* vp, uint8_t* dst,
-                       int width) {
-    int x = 0;
-    for (; x + 32 <= width; x += 32) {
-        const __m128i u8 = Load128(up + x / 2), v8 = Load128(vp + x / 2);
-        __m256i y[2];
-        Widen(Load(yp + x), y);
-        const __m256i u[2] = {WidenHigh(_mm_unpacklo_epi8(u8, u8)), WidenHigh(_mm_unpackhi_epi8(u8, u8))};
-        const __m256i v[2] = {WidenHigh(_mm_unpacklo_epi8(v8, v8)), WidenHigh(_mm_unpackhi_epi8(v8, v8))};
-        Yuv32(y, u, v, dst + 3 * x);
-    }
-    if (x > 0) x -= 2;  // an odd last pixel sees the pair before it, as in the C row
-    Yuv422PToRgb_C(yp + x, up + x / 2, vp + x / 2, dst + 3 * x, width - x);
 }
 
 void ResizeVert_AVX2(const int16_t* const* rows, const int16_t* weights, int taps, uint8_t* dst,

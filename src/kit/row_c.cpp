@@ -24,6 +24,8 @@ inline void YuvPixel(int y, int u, int v, uint8_t* rgb) {
 
 }  // namespace
 
+void YuvToRgbPixel_C(int y, int u, int v, uint8_t* rgb) { YuvPixel(y, u, v, rgb); }
+
 void SwapChannels3_C(const uint8_t* src, uint8_t* dst, int width, const int order[3]) {
     const int o0 = order[0], o1 = order[1], o2 = order[2];
     for (int x = 0; x < width; ++x, src += 3, dst += 3) {

@@ -40,27 +40,6 @@ constexpr Masks3x3 MakeDeinterleave3() {
     return t;
 }
 
-// 48 packed Y U V bytes straight into 16-bit words for eight pixels: half h (pixels 8h..8h+7)
-// of plane k takes bytes from registers h and h + 1 (index [h][k][r - h]). Y lands in the low
-// byte of its word, U and V in the high byte (the sample times 256).
-struct Masks2x3x2 {
-    Mask16 m[2][3][2];
-};
-
-constexpr Masks2x3x2 MakeDeinterleave3Words() {
-    Masks2x3x2 t{};
-    for (int h = 0; h < 2; ++h)
-        for (int k = 0; k < 3; ++k)
-            for (int rr = 0; rr < 2; ++rr) {
-                for (int i = 0; i < 16; ++i) t.m[h][k][rr].b[i] = 0x80;
-                for (int i = 0; i < 8; ++i) {
-                    const int j = 3 * (8 * h + i) + k;
-                    if (j / 16 == h + rr) t.m[h][k][rr].b[2 * i + (k > 0 ? 1 : 0)] = static_cast<uint8_t>(j % 16);
-                }
-            }
-    return t;
-}
-
 // Y0 U Y1 V ... : the U (offset 1) or V (offset 3) byte of each pixel's pair, in the high
 // byte of a 16-bit word (the sample times 256).
 constexpr Mask16 MakeChroma422(int offset) {
@@ -74,7 +53,6 @@ constexpr Mask16 MakeChroma422(int offset) {
 
 constexpr Masks3x3 kInterleave3 = MakeInterleave3();
 constexpr Masks3x3 kDeinterleave3 = MakeDeinterleave3();
-constexpr Masks2x3x2 kDeinterleave3Words = MakeDeinterleave3Words();
 constexpr Mask16 kChromaU = MakeChroma422(1);
 constexpr Mask16 kChromaV = MakeChroma422(3);
 

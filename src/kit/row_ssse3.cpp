@@ -11,60 +11,11 @@
 #pragma GCC push_options
 #pragma GCC target("ssse3")
 
+#include "kit/row_yuv_ssse3.h"
+
 namespace kit {
 namespace row {
 namespace {
-
-inline __m128i Load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
-inline __m128i Load8(const void* p) { return _mm_loadl_epi64(static_cast<const __m128i*>(p)); }
-inline void Store(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
-inline __m128i M(const Mask16& m) { return _mm_load_si128(reinterpret_cast<const __m128i*>(m.b)); }
-
-// Three planes of 16 bytes into 48 packed bytes.
-inline void StorePacked3(uint8_t* dst, __m128i a, __m128i b, __m128i c) {
-    for (int r = 0; r < 3; ++r) {
-        const __m128i v = _mm_or_si128(
-            _mm_or_si128(_mm_shuffle_epi8(a, M(kInterleave3.m[r][0])),
-                         _mm_shuffle_epi8(b, M(kInterleave3.m[r][1]))),
-            _mm_shuffle_epi8(c, M(kInterleave3.m[r][2])));
-        Store(dst + 16 * r, v);
-    }
-}
-
-// Eight pixels: Y as words, U and V as words holding the sample times 256, into 16-bit
-// R, G, B (not yet saturated to bytes).
-inline void Yuv8(__m128i y, __m128i u, __m128i v, __m128i* r, __m128i* g, __m128i* b) {
-    const __m128i centre = _mm_set1_epi16(static_cast<short>(0x8000));
-    u = _mm_xor_si128(u, centre);  // (U - 128) * 256
-    v = _mm_xor_si128(v, centre);
-    const __m128i y6 = _mm_add_epi16(_mm_slli_epi16(y, 6), _mm_set1_epi16(32));
-    *r = _mm_srai_epi16(_mm_add_epi16(y6, _mm_mulhrs_epi16(v, _mm_set1_epi16(kYuvRv))), 6);
-    *g = _mm_srai_epi16(_mm_sub_epi16(_mm_sub_epi16(y6, _mm_mulhrs_epi16(u, _mm_set1_epi16(kYuvGu))),
-                                      _mm_mulhrs_epi16(v, _mm_set1_epi16(kYuvGv))),
-                        6);
-    *b = _mm_srai_epi16(_mm_adds_epi16(y6, _mm_mulhrs_epi16(u, _mm_set1_epi16(kYuvBu))), 6);
-}
-
-// Sixteen pixels, as two halves of 16-bit samples, into 48 bytes of R, G, B.
-inline void Yuv16(const __m128i y[2], const __m128i u[2], const __m128i v[2], uint8_t* dst) {
-    __m128i r[2], g[2], b[2];
-    for (int h = 0; h < 2; ++h) Yuv8(y[h], u[h], v[h], &r[h], &g[h], &b[h]);
-    StorePacked3(dst, _mm_packus_epi16(r[0], r[1]), _mm_packus_epi16(g[0], g[1]),
-                 _mm_packus_epi16(b[0], b[1]));
-}
-
-inline void Widen(__m128i bytes, __m128i out[2]) {
-    const __m128i zero = _mm_setzero_si128();
-    out[0] = _mm_unpacklo_epi8(bytes, zero);
-    out[1] = _mm_unpackhi_epi8(bytes, zero);
-}
-
-// Bytes into words holding them times 256.
-inline void WidenHigh(__m128i bytes, __m128i out[2]) {
-    const __m128i zero = _mm_setzero_si128();
-    out[0] = _mm_unpacklo_epi8(zero, bytes);
-    out[1] = _mm_unpackhi_epi8(zero, bytes);
-}
 
 inline __m128i Pair32(const int16_t* w) {
     int v;
@@ -193,58 +144,6 @@ void PlanesToPacked3_SSSE3(const uint8_t* p0, const uint8_t* p1, const uint8_t* 
     int x = 0;
     for (; x + 16 <= width; x += 16) StorePacked3(dst + 3 * x, Load(p0 + x), Load(p1 + x), Load(p2 + x));
     PlanesToPacked3_C(p0 + x, p1 + x, p2 + x, dst + 3 * x, width - x);
-}
-
-void Yuv444ToRgb_SSSE3(const uint8_t* src, uint8_t* dst, int width) {
-    int x = 0;
-    for (; x + 16 <= width; x += 16) {
-        const __m128i in[3] = {Load(src + 3 * x), Load(src + 3 * x + 16), Load(src + 3 * x + 32)};
-        __m128i plane[3];
-        for (int k = 0; k < 3; ++k)
-            plane[k] = _mm_or_si128(
-                _mm_or_si128(_mm_shuffle_epi8(in[0], M(kDeinterleave3.m[0][k])),
-                             _mm_shuffle_epi8(in[1], M(kDeinterleave3.m[1][k]))),
-                _mm_shuffle_epi8(in[2], M(kDeinterleave3.m[2][k])));
-        __m128i y[2], u[2], v[2];
-        Widen(plane[0], y);
-        WidenHigh(plane[1], u);
-        WidenHigh(plane[2], v);
-        Yuv16(y, u, v, dst + 3 * x);
-    }
-    Yuv444ToRgb_C(src + 3 * x, dst + 3 * x, width - x);
-}
-
-void Yuyv422ToRgb_SSSE3(const uint8_t* src, uint8_t* dst, int width) {
-    const __m128i lowBytes = _mm_set1_epi16(0x00FF);
-    int x = 0;
-    for (; x + 16 <= width; x += 16) {
-        __m128i y[2], u[2], v[2];
-        for (int h = 0; h < 2; ++h) {
-            const __m128i in = Load(src + 2 * x + 16 * h);
-            y[h] = _mm_and_si128(in, lowBytes);
-            u[h] = _mm_shuffle_epi8(in, M(kChromaU));
-            v[h] = _mm_shuffle_epi8(in, M(kChromaV));
-        }
-        Yuv16(y, u, v, dst + 3 * x);
-    }
-    // Back up one pair so that an odd last pixel sees the pair before it, as in the C row.
-    if (x > 0) x -= 2;
-    Yuyv422ToRgb_C(src + 2 * x, dst + 3 * x, width - x);
-}
-
-void Yuv422PToRgb_SSSE3(const uint8_t* yp, const uint8_t* up, const uint8_t* vp, uint8_t* dst,
-                        int width) {
-    int x = 0;
-    for (; x + 16 <= width; x += 16) {
-        const __m128i u8 = Load8(up + x / 2), v8 = Load8(vp + x / 2);
-        __m128i y[2], u[2], v[2];
-        Widen(Load(yp + x), y);
-        WidenHigh(_mm_unpacklo_epi8(u8, u8), u);
-        WidenHigh(_mm_unpacklo_epi8(v8, v8), v);
-        Yuv16(y, u, v, dst + 3 * x);
-    }
-    if (x > 0) x -= 2;  // an odd last pixel sees the pair before it, as in the C row
-    Yuv422PToRgb_C(yp + x, up + x / 2, vp + x / 2, dst + 3 * x, width - x);
 }
 
 }  // namespace row

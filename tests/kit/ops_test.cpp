@@ -92,6 +92,52 @@ std::vector<OpCase> Cases() {
              kit::Yuv422ToRgb8uP3C3R(planes, steps, d.data(), d.step, z);
          }},
     };
+    // The one-pass rows.
+    cases.push_back({"Yuv422ToBgr8uC2C3R", 1, Bytes(2), 3, 1, false,
+                     [](std::vector<Image>& s, Image& d, kit::Size z) {
+                         kit::Yuv422ToBgr8uC2C3R(s[0].data(), s[0].step, d.data(), d.step, z);
+                     }});
+    cases.push_back({"Uyvy422ToBgr8uC2C3R", 1, Bytes(2), 3, 1, false,
+                     [](std::vector<Image>& s, Image& d, kit::Size z) {
+                         kit::Uyvy422ToBgr8uC2C3R(s[0].data(), s[0].step, d.data(), d.step, z);
+                     }});
+    cases.push_back({"Yuv422ToBgr8uP3C3R", 3, [](int w, int plane) { return plane == 0 ? w : std::max(1, w / 2); },
+                     3, 1, false, [](std::vector<Image>& s, Image& d, kit::Size z) {
+                         const uint8_t* planes[3] = {s[0].data(), s[1].data(), s[2].data()};
+                         const int steps[3] = {s[0].step, s[1].step, s[2].step};
+                         kit::Yuv422ToBgr8uP3C3R(planes, steps, d.data(), d.step, z);
+                     }});
+    for (uint32_t shift : {0u, 3u, 8u, 17u}) {
+        cases.push_back({"RShiftConvert16u8uC1R", 1, Bytes(2), 1, 2, false,
+                         [shift](std::vector<Image>& s, Image& d, kit::Size z) {
+                             kit::RShiftConvert16u8uC1R(s[0].as<uint16_t>(), s[0].step, shift, d.data(), d.step, z);
+                         }});
+        cases.push_back({"RShiftYuv422ToBgr16u8uC2C3R", 1, Bytes(4), 3, 2, false,
+                         [shift](std::vector<Image>& s, Image& d, kit::Size z) {
+                             kit::RShiftYuv422ToBgr16u8uC2C3R(s[0].as<uint16_t>(), s[0].step, shift, d.data(), d.step, z);
+                         }});
+        cases.push_back({"RShiftUyvy422ToBgr16u8uC2C3R", 1, Bytes(4), 3, 2, false,
+                         [shift](std::vector<Image>& s, Image& d, kit::Size z) {
+                             kit::RShiftUyvy422ToBgr16u8uC2C3R(s[0].as<uint16_t>(), s[0].step, shift, d.data(), d.step, z);
+                         }});
+        cases.push_back({"Unpack101010To8uC3R", 1, Bytes(4), 3, 1, false,
+                         [shift](std::vector<Image>& s, Image& d, kit::Size z) {
+                             kit::Unpack101010To8uC3R(s[0].data(), s[0].step, shift, d.data(), d.step, z);
+                         }});
+    }
+    for (const auto& c : kOrders3) {
+        const int* order = c.order;
+        cases.push_back({"YuvToBgr8uC3R", 1, Bytes(3), 3, 1, false,
+                         [order](std::vector<Image>& s, Image& d, kit::Size z) {
+                             kit::YuvToBgr8uC3R(s[0].data(), s[0].step, d.data(), d.step, z, order);
+                         }});
+        cases.push_back({"RShiftYuvToBgr16u8uC3R", 1, Bytes(6), 3, 2, false,
+                         [order](std::vector<Image>& s, Image& d, kit::Size z) {
+                             std::vector<uint8_t> yuv(static_cast<size_t>(3 * z.width) * z.height);
+                             kit::RShiftYuvToBgr16u8uC3R(s[0].as<uint16_t>(), s[0].step, 2, order, yuv.data(),
+                                                         3 * z.width, d.data(), d.step, z);
+                         }});
+    }
     for (const auto& c : kOrders3) {
         const int* order = c.order;
         cases.push_back({c.copyName, 1, Bytes(3), 3, 1, false,
@@ -267,6 +313,28 @@ TEST(KitOps, BadInputFailsAndWritesNothing) {
              const uint8_t* p[3] = {s, planeBuf[1], planeBuf[2]};
              const int steps[3] = {ss, 2048, 2048};
              return kit::Yuv422ToRgb8uP3C3R(p, steps, d, ds, z); }, 1, 3},
+        {"YuvToBgr8uC3R", [](auto s, int ss, auto d, int ds, kit::Size z) {
+             return kit::YuvToBgr8uC3R(s, ss, d, ds, z, kOrder3); }, 3, 3},
+        {"Yuv422ToBgr8uC2C3R", [](auto s, int ss, auto d, int ds, kit::Size z) {
+             return kit::Yuv422ToBgr8uC2C3R(s, ss, d, ds, z); }, 2, 3},
+        {"Uyvy422ToBgr8uC2C3R", [](auto s, int ss, auto d, int ds, kit::Size z) {
+             return kit::Uyvy422ToBgr8uC2C3R(s, ss, d, ds, z); }, 2, 3},
+        {"Yuv422ToBgr8uP3C3R", [](auto s, int ss, auto d, int ds, kit::Size z) {
+             const uint8_t* p[3] = {s, planeBuf[1], planeBuf[2]};
+             const int steps[3] = {ss, 2048, 2048};
+             return kit::Yuv422ToBgr8uP3C3R(p, steps, d, ds, z); }, 1, 3},
+        {"RShiftConvert16u8uC1R", [](auto s, int ss, auto d, int ds, kit::Size z) {
+             return kit::RShiftConvert16u8uC1R(reinterpret_cast<const uint16_t*>(s), ss, 2, d, ds, z); }, 2, 1},
+        {"RShiftYuv422ToBgr16u8uC2C3R", [](auto s, int ss, auto d, int ds, kit::Size z) {
+             return kit::RShiftYuv422ToBgr16u8uC2C3R(reinterpret_cast<const uint16_t*>(s), ss, 2, d, ds, z); }, 4, 3},
+        {"RShiftUyvy422ToBgr16u8uC2C3R", [](auto s, int ss, auto d, int ds, kit::Size z) {
+             return kit::RShiftUyvy422ToBgr16u8uC2C3R(reinterpret_cast<const uint16_t*>(s), ss, 2, d, ds, z); }, 4, 3},
+        {"Unpack101010To8uC3R", [](auto s, int ss, auto d, int ds, kit::Size z) {
+             return kit::Unpack101010To8uC3R(s, ss, 2, d, ds, z); }, 4, 3},
+        {"RShiftYuvToBgr16u8uC3R", [](auto s, int ss, auto d, int ds, kit::Size z) {
+             static uint8_t yuv[4096];
+             return kit::RShiftYuvToBgr16u8uC3R(reinterpret_cast<const uint16_t*>(s), ss, 2, kOrder3, yuv, 3 * 8,
+                                                d, ds, z); }, 6, 3},
     };
     const int w = 8, h = 4;
     std::vector<uint8_t> src(4096, 7);
