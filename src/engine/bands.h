@@ -1,20 +1,16 @@
-// Multi-pass conversions run band by band: all passes over a few rows, then the next rows.
+// Conversions of large images run in bands of rows across threads.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
-// Rows of a band whose passes touch rowBytes bytes per image row, every pass counted. The
-// budget is well inside a core's L2, so each pass reads what the one before it wrote from
-// the cache instead of from main memory; a whole frame of intermediates would not fit.
-inline int32_t BandRows(int64_t rowBytes) {
-    const int64_t kBandBytes = 256 * 1024;
-    const int64_t kMaxRows = 64;
-    const int64_t rows = rowBytes > 0 ? kBandBytes / rowBytes : kMaxRows;
-    return static_cast<int32_t>(std::max<int64_t>(1, std::min(rows, kMaxRows)));
-}
+#include "engine/row_parallel.h"
+#include "kit/kit.h"
+
+// Rows of a band: small enough to share a frame out evenly among the threads, large
+// enough that a band's kit call dwarfs what handing it over costs.
+const int32_t kBandRows = 16;
 
 // Row y of an image with rows `step` bytes apart, in 64-bit offsets.
 template <typename T>
@@ -23,9 +19,17 @@ T* RowAt(T* base, int32_t step, int32_t y) {
     return reinterpret_cast<T*>(reinterpret_cast<TByte*>(base) + static_cast<ptrdiff_t>(step) * y);
 }
 
-// pass(firstRow, rows) for consecutive bands of rows 0 to height - 1, in order.
+// pass(firstRow, band) over the whole image: in one call here for a small image, else in
+// bands of kBandRows rows across the loop thread's team. Every row's bytes depend on that
+// row alone, so the result is the same either way.
 template <typename TPass>
-void ForEachBand(int32_t height, int64_t rowBytes, TPass pass) {
-    const int32_t band = BandRows(rowBytes);
-    for (int32_t y = 0; y < height; y += band) pass(y, std::min(band, height - y));
+void InBands(kit::Size size, const TPass& pass) {
+    const int64_t pixels = int64_t{size.width} * size.height;
+    if (pixels < g_parallelPixels) {
+        pass(0, size);
+        return;
+    }
+    ForEachBandInParallel(size.height, pixels, kBandRows, [&](int32_t y, int32_t rows) {
+        pass(y, kit::Size{size.width, rows});
+    });
 }

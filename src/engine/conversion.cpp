@@ -1,4 +1,5 @@
 // Makes the converted bits current: at most once per image or change of shift.
+#include "engine/bands.h"
 #include "engine/bitmap_layout.h"
 #include "engine/display_data.h"
 #include "kit/kit.h"
@@ -9,8 +10,12 @@ namespace {
 void CopyBitmapRows(TImageDisplayData& d) {
     const TBitmapRowLayout rows = BitmapRowLayout(d.imageW_, d.dibBitsPerPixel_);
     const kit::Size bytes = {static_cast<int>(rows.pixelBytes), d.imageH_};
-    kit::Copy8uC1R(static_cast<const uint8_t*>(d.planes_.data[0]), d.linePitch_, d.convBuf_,
-                   static_cast<int>(rows.stride), bytes);
+    const uint8_t* const plane = static_cast<const uint8_t*>(d.planes_.data[0]);
+    const int32_t stride = static_cast<int32_t>(rows.stride);
+    InBands(bytes, [&](int32_t y, kit::Size band) {
+        kit::Copy8uC1R(RowAt(plane, d.linePitch_, y), d.linePitch_, RowAt(d.convBuf_, stride, y),
+                       stride, band);
+    });
     d.pDisplayBits_ = d.convBuf_;
 }
 

@@ -1,6 +1,8 @@
 // Conversion paths 1 to 14 into the conversion buffer, and the one scratch image they share.
+// Large images convert in bands of rows across threads.
 #include <cstdint>
 
+#include "engine/bands.h"
 #include "engine/display_data.h"
 #include "engine/unpacking.h"
 #include "kit/kit.h"
@@ -102,7 +104,10 @@ void TImageDisplayData::RunConversionPath() {
 
     switch (conversionPath_) {
         case 1:
-            kit::Copy8uC1R(Bytes(plane0), pitch, convBuf_, dib, size);
+            InBands(size, [&](int32_t y, kit::Size band) {
+                kit::Copy8uC1R(RowAt(Bytes(plane0), pitch, y), pitch, RowAt(convBuf_, dib, y),
+                               dib, band);
+            });
             break;
 
         case 2:
@@ -121,13 +126,19 @@ void TImageDisplayData::RunConversionPath() {
             // request stays, as its failure decides what is shown.
             if (!EnsureTempBuf(words, h, 2)) return;
             const int32_t s = UpdateAppliedShift();
-            kit::RShiftConvert16u8uC1R(Words(plane0), pitch, static_cast<uint32_t>(s), convBuf_,
-                                       dib, wordSize);
+            InBands(wordSize, [&](int32_t y, kit::Size band) {
+                kit::RShiftConvert16u8uC1R(RowAt(Words(plane0), pitch, y), pitch,
+                                           static_cast<uint32_t>(s), RowAt(convBuf_, dib, y),
+                                           dib, band);
+            });
             break;
         }
 
         case 5:
-            kit::SwapChannels8uC3R(Bytes(plane0), pitch, convBuf_, dib, size, kRgbToBgr);
+            InBands(size, [&](int32_t y, kit::Size band) {
+                kit::SwapChannels8uC3R(RowAt(Bytes(plane0), pitch, y), pitch,
+                                       RowAt(convBuf_, dib, y), dib, band, kRgbToBgr);
+            });
             break;
 
         case 6:
@@ -136,14 +147,20 @@ void TImageDisplayData::RunConversionPath() {
 
         case 7: {
             if (!HasThreePlanes(*this)) return;
-            const uint8_t* const planes[3] = {Bytes(plane0), Bytes(planes_.data[1]),
-                                              Bytes(planes_.data[2])};
-            kit::Copy8uP3C3R(planes, pitch, convBuf_, dib, size);
+            InBands(size, [&](int32_t y, kit::Size band) {
+                const uint8_t* const planes[3] = {RowAt(Bytes(plane0), pitch, y),
+                                                  RowAt(Bytes(planes_.data[1]), pitch, y),
+                                                  RowAt(Bytes(planes_.data[2]), pitch, y)};
+                kit::Copy8uP3C3R(planes, pitch, RowAt(convBuf_, dib, y), dib, band);
+            });
             break;
         }
 
         case 9:
-            kit::Copy8uC3R(Bytes(plane0), pitch, convBuf_, dib, size);
+            InBands(size, [&](int32_t y, kit::Size band) {
+                kit::Copy8uC3R(RowAt(Bytes(plane0), pitch, y), pitch, RowAt(convBuf_, dib, y),
+                               dib, band);
+            });
             break;
 
         case 10: {
@@ -154,9 +171,15 @@ void TImageDisplayData::RunConversionPath() {
             if (!EnsureTempBuf((w + 1) / 2, h, 4)) return;
             if (msbIndex_ > 7) {
                 const uint32_t s = static_cast<uint32_t>(UpdateAppliedShift());
-                kit::RShiftUyvy422ToBgr16u8uC2C3R(Words(plane0), pitch, s, convBuf_, dib, size);
+                InBands(size, [&](int32_t y, kit::Size band) {
+                    kit::RShiftUyvy422ToBgr16u8uC2C3R(RowAt(Words(plane0), pitch, y), pitch, s,
+                                                      RowAt(convBuf_, dib, y), dib, band);
+                });
             } else {
-                kit::Uyvy422ToBgr8uC2C3R(Bytes(plane0), pitch, convBuf_, dib, size);
+                InBands(size, [&](int32_t y, kit::Size band) {
+                    kit::Uyvy422ToBgr8uC2C3R(RowAt(Bytes(plane0), pitch, y), pitch,
+                                             RowAt(convBuf_, dib, y), dib, band);
+                });
             }
             break;
         }
@@ -174,18 +197,27 @@ void TImageDisplayData::RunConversionPath() {
                 // scratch request stays for what its failure shows (as path 4: nothing).
                 if (!EnsureTempBuf((w + 1) / 2, h, 4)) return;
                 const uint32_t s = static_cast<uint32_t>(UpdateAppliedShift());
-                kit::RShiftYuv422ToBgr16u8uC2C3R(Words(plane0), pitch, s, convBuf_, dib, size);
+                InBands(size, [&](int32_t y, kit::Size band) {
+                    kit::RShiftYuv422ToBgr16u8uC2C3R(RowAt(Words(plane0), pitch, y), pitch, s,
+                                                     RowAt(convBuf_, dib, y), dib, band);
+                });
             } else {
-                kit::Yuv422ToBgr8uC2C3R(Bytes(plane0), pitch, convBuf_, dib, size);
+                InBands(size, [&](int32_t y, kit::Size band) {
+                    kit::Yuv422ToBgr8uC2C3R(RowAt(Bytes(plane0), pitch, y), pitch,
+                                            RowAt(convBuf_, dib, y), dib, band);
+                });
             }
             break;
 
         case 14: {
             if (!HasThreePlanes(*this)) return;
-            const uint8_t* const planes[3] = {Bytes(plane0), Bytes(planes_.data[1]),
-                                              Bytes(planes_.data[2])};
             const int steps[3] = {pitch, pitch / 2, pitch / 2};
-            kit::Yuv422ToBgr8uP3C3R(planes, steps, convBuf_, dib, size);
+            InBands(size, [&](int32_t y, kit::Size band) {
+                const uint8_t* const planes[3] = {RowAt(Bytes(plane0), steps[0], y),
+                                                  RowAt(Bytes(planes_.data[1]), steps[1], y),
+                                                  RowAt(Bytes(planes_.data[2]), steps[2], y)};
+                kit::Yuv422ToBgr8uP3C3R(planes, steps, RowAt(convBuf_, dib, y), dib, band);
+            });
             break;
         }
 

@@ -4,6 +4,8 @@
 
 #include <omp.h>
 
+int64_t g_parallelPixels = kParallelPixels;
+
 namespace {
 
 struct TRowJob {

@@ -13,6 +13,9 @@
 // Images of at least this many pixels are spread over threads; smaller ones stay on the
 // calling thread, where handing them over would cost more than it saves.
 const int64_t kParallelPixels = int64_t{1} << 20;
+// kParallelPixels but in tests, which compare whole-image conversions on the calling thread
+// with banded ones spread over threads.
+extern int64_t g_parallelPixels;
 
 // Calls row(context, y) for every y in [0, rows), spread over the loop thread's team, and
 // returns once every row is done. Without a loop thread the rows run here, one by one.
@@ -21,7 +24,7 @@ void RunRowsInParallel(int32_t rows, void (*row)(void* context, int32_t y), void
 // body(y) for every row of an image of `pixels` pixels: in parallel when it is large.
 template <typename TRow>
 void ForEachRowInParallel(int32_t rows, int64_t pixels, const TRow& body) {
-    if (pixels < kParallelPixels) {
+    if (pixels < g_parallelPixels) {
         for (int32_t y = 0; y < rows; ++y) body(y);
         return;
     }

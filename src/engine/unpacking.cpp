@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "engine/bands.h"
 #include "engine/display_data.h"
 #include "engine/row_parallel.h"
 
@@ -161,7 +162,10 @@ void TImageDisplayData::ConvertPackedYuv444(kit::Size size, const int32_t order[
         // still requests the scratch image, whose failure decides what is shown.
         const bool inOrder = order[0] == 0 && order[1] == 1 && order[2] == 2;
         if (!inOrder && !EnsureTempBuf(w, size.height, 3)) return;
-        kit::YuvToBgr8uC3R(plane, pitch, convBuf_, dib, size, order);
+        InBands(size, [&](int32_t y, kit::Size band) {
+            kit::YuvToBgr8uC3R(RowAt(plane, pitch, y), pitch, RowAt(convBuf_, dib, y), dib, band,
+                               order);
+        });
     }
     pDisplayBits_ = convBuf_;
 }
