@@ -1,16 +1,48 @@
 // Rescaling of the converted picture to the display rectangle.
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/bitmap_layout.h"
 #include "engine/display_data.h"
 #include "engine/rescale_seam.h"
+#include "engine/row_parallel.h"
 #include "kit/kit.h"
 
 namespace {
 
 std::atomic<uint64_t> g_resizeCalls{0};
+
+// Destination rows of a band when a large rescale is spread over threads. Every destination
+// row depends only on where it lies, so bands give the bytes of one whole call.
+const int32_t kRescaleBandRows = 32;
+
+// How one rescale runs: in one call (bands 1), or in bands, each with a slot of the work
+// buffer of its own.
+struct TRescalePlan {
+    int32_t bands;
+    int64_t slotBytes;
+    int64_t scratchBytes;
+};
+
+TRescalePlan PlanRescale(kit::Rect srcRoi, kit::Rect dstRoi, int channels, int interpolation,
+                         int wholeNeed) {
+    TRescalePlan plan = {1, 0, wholeNeed};
+    const int64_t pixels = std::max(int64_t{srcRoi.width} * srcRoi.height,
+                                    int64_t{dstRoi.width} * dstRoi.height);
+    if (pixels < g_parallelPixels || dstRoi.height <= kRescaleBandRows) return plan;
+    const kit::Rect band = {0, 0, dstRoi.width, kRescaleBandRows};
+    int bandNeed = 0;
+    if (kit::ResizeGetBufSize(srcRoi, band, channels, interpolation, &bandNeed) != kit::kStatusOk)
+        return plan;
+    const int32_t bands = (dstRoi.height + kRescaleBandRows - 1) / kRescaleBandRows;
+    // Whole cache lines, so that no two bands share one.
+    const int64_t slot = (int64_t{bandNeed} + 63) & ~int64_t{63};
+    const int64_t total = std::max<int64_t>(wholeNeed, slot * bands);
+    if (total > INT32_MAX) return plan;
+    return {bands, slot, total};
+}
 
 int KitInterpolation(uint32_t mode) {
     switch (mode) {
@@ -71,10 +103,13 @@ void TImageDisplayData::ResizeToDisplay() {
     const bool sized =
         kit::ResizeGetBufSize(srcRoi, dstRoi, channels, interpolation, &scratchNeed) ==
         kit::kStatusOk;
-    if (sized && scratchNeed > resizeScratchSize_) {
+    const TRescalePlan plan =
+        sized ? PlanRescale(srcRoi, dstRoi, channels, interpolation, scratchNeed)
+              : TRescalePlan{1, 0, 0};
+    if (sized && plan.scratchBytes > resizeScratchSize_) {
         kit::Free(resizeScratch_);
-        resizeScratch_ = kit::MallocBlock(scratchNeed);
-        resizeScratchSize_ = scratchNeed;
+        resizeScratchSize_ = static_cast<int32_t>(plan.scratchBytes);
+        resizeScratch_ = kit::MallocBlock(resizeScratchSize_);
     }
 
     if (displayW_ != resizeBufW_ || displayH_ != resizeBufH_ || channels != resizeBufChannels_) {
@@ -111,8 +146,21 @@ void TImageDisplayData::ResizeToDisplay() {
                       : channels == 3 ? kit::ResizeSqrPixel8uC3R
                                       : kit::ResizeSqrPixel8uC4R;
         g_resizeCalls.fetch_add(1, std::memory_order_relaxed);
-        resize(src, srcSize, dibStride_, srcRoi, resizeBuf_, dstStride, dstRoi, xFactor, yFactor,
-               0.0, 0.0, interpolation, resizeScratch_);
+        if (plan.bands > 1) {
+            uint8_t* const scratch = resizeScratch_;
+            ForEachBandInParallel(displayH_, g_parallelPixels, kRescaleBandRows,
+                                  [&](int32_t y, int32_t rows) {
+                                      const kit::Rect band = {0, y, displayW_, rows};
+                                      uint8_t* slot =
+                                          scratch + (y / kRescaleBandRows) * plan.slotBytes;
+                                      resize(src, srcSize, dibStride_, srcRoi, resizeBuf_,
+                                             dstStride, band, xFactor, yFactor, 0.0, 0.0,
+                                             interpolation, slot);
+                                  });
+        } else {
+            resize(src, srcSize, dibStride_, srcRoi, resizeBuf_, dstStride, dstRoi, xFactor,
+                   yFactor, 0.0, 0.0, interpolation, resizeScratch_);
+        }
     }
 
     resizeValid_ = true;
