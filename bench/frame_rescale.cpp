@@ -1,7 +1,8 @@
 // Drawing with rescale under Wine: a 4096 x 3000 8-bit and 24-bit image drawn into a 1920 x 1080
 // display rectangle in each interpolation. First drawing (hand-over, rescale, draw), steady
 // repaint (draw only), the kit resize alone, and a drawing without interpolation of a
-// 1920 x 1080 image: what a steady repaint should not exceed. Medians in ms.
+// 1920 x 1080 image: what a steady repaint should not exceed. The first drawing is timed on
+// one thread and on all (large rescales run in bands across threads). Medians in ms.
 // Usage: bench_frame_rescale [reps]
 #include <algorithm>
 #include <chrono>
@@ -9,6 +10,8 @@
 #include <cstdlib>
 #include <functional>
 #include <vector>
+
+#include <omp.h>
 
 #include "kit/kit.h"
 #include "bench_timing.h"
@@ -78,9 +81,11 @@ int main(int argc, char** argv) {
     HWND wnd = MakeWindow();
     std::printf("Drawing with rescale, %d x %d to %d x %d, median of %d, ms\n", kW, kH, kDispW,
                 kDispH, g_reps);
-    std::printf("| bpp | interpolation | kit resize | first drawing | steady repaint | "
-                "plain drawing %d x %d |\n", kDispW, kDispH);
-    std::printf("|---|---|---|---|---|---|\n");
+    const int all = omp_get_num_procs();
+    std::printf("| bpp | interpolation | kit resize, 1 thread | first drawing, 1 thread | "
+                "first drawing, %d threads | steady repaint | plain drawing %d x %d |\n",
+                all, kDispW, kDispH);
+    std::printf("|---|---|---|---|---|---|---|\n");
     struct Mode { const char* name; uint32_t mode; int inter; } modes[] = {
         {"nearest", imNearestNeighbour, kit::kInterNearest},
         {"linear", imLinear, kit::kInterLinear},
@@ -96,16 +101,20 @@ int main(int argc, char** argv) {
             rzDispSetInterpolationMode(d, m.mode);
             rzDispSetDisplayRectangle(d, 0, 0, kDispW, kDispH);
             void* bits = const_cast<uint8_t*>(img.data());
-            const double first = MedianMs(g_reps, [&] {
+            const auto firstDrawing = [&] {
                 rzDispSetImage(d, bits, kW, kH, bpp, stride);
                 rzDispUpdate(d);
-            });
+            };
+            omp_set_num_threads(1);
+            const double first1 = MedianMs(g_reps, firstDrawing);
+            omp_set_num_threads(all);
+            const double first = MedianMs(g_reps, firstDrawing);
             const double steady = MedianMs(g_reps, [&] { rzDispUpdate(d); });
             if (rzDispGetError(d) != 0) std::fprintf(stderr, "%d bpp %s: error\n", bpp, m.name);
             rzDispDeinit(&d);
             const double kitAlone = KitResizeAlone(img, stride, bpp / 8, m.inter);
-            std::printf("| %d | %s | %.2f | %.2f | %.2f | %.2f |\n", bpp, m.name, kitAlone, first,
-                        steady, plain);
+            std::printf("| %d | %s | %.2f | %.2f | %.2f | %.2f | %.2f |\n", bpp, m.name, kitAlone,
+                        first1, first, steady, plain);
             std::fflush(stdout);
         }
     }
