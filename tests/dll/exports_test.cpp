@@ -96,9 +96,9 @@ TEST(DllExports, AnEngineWorksThroughTheDll) {
     using InitFn = void* (*)(HWND);
     using GetErrorFn = uint32_t (*)(void*);
     using DeinitFn = void (*)(void**);
-    auto init = reinterpret_cast<InitFn>(GetProcAddress(lib.module, "rzDispInit"));
-    auto getError = reinterpret_cast<GetErrorFn>(GetProcAddress(lib.module, "rzDispGetError"));
-    auto deinit = reinterpret_cast<DeinitFn>(GetProcAddress(lib.module, "rzDispDeinit"));
+    auto init = reinterpret_cast<InitFn>(reinterpret_cast<void*>(GetProcAddress(lib.module, "rzDispInit")));
+    auto getError = reinterpret_cast<GetErrorFn>(reinterpret_cast<void*>(GetProcAddress(lib.module, "rzDispGetError")));
+    auto deinit = reinterpret_cast<DeinitFn>(reinterpret_cast<void*>(GetProcAddress(lib.module, "rzDispDeinit")));
     ASSERT_TRUE(init && getError && deinit);
     void* engine = init(nullptr);
     ASSERT_NE(engine, nullptr);

@@ -42,9 +42,13 @@ TEST(DisplayWindowExports, OlderNamesShareTheEntryPointsOfTheNewOnes) {
         }
     }
     // Eight entry points, no two alike.
-    for (const auto& a : exports)
-        for (const auto& b : exports)
-            if (a.ordinal != b.ordinal) EXPECT_NE(Proc(dll, a.name), Proc(dll, b.name));
+    for (const auto& a : exports) {
+        for (const auto& b : exports) {
+            if (a.ordinal != b.ordinal) {
+                EXPECT_NE(Proc(dll, a.name), Proc(dll, b.name));
+            }
+        }
+    }
     FreeLibrary(dll);
 }
 
@@ -91,10 +95,10 @@ TEST(DisplayWindowExports, IconResourceHoldsFourEightBitImages) {
 TEST(DisplayWindowExports, WindowHasTheLibrarysIconAndKeepsTheLibraryLoadedUntilItEnds) {
     HMODULE dll = LoadLibraryA("rzDisplay.dll");
     ASSERT_NE(dll, nullptr);
-    auto create = reinterpret_cast<decltype(&rzDispWindowCreate)>(Proc(dll, "rzDispWindowCreate"));
-    auto show = reinterpret_cast<decltype(&rzDispWindowShow)>(Proc(dll, "rzDispWindowShow"));
+    auto create = reinterpret_cast<decltype(&rzDispWindowCreate)>(reinterpret_cast<void*>(Proc(dll, "rzDispWindowCreate")));
+    auto show = reinterpret_cast<decltype(&rzDispWindowShow)>(reinterpret_cast<void*>(Proc(dll, "rzDispWindowShow")));
     auto window =
-        reinterpret_cast<decltype(&rzDispWindowGetWindowHandle)>(Proc(dll, "rzDispWindowGetWindowHandle"));
+        reinterpret_cast<decltype(&rzDispWindowGetWindowHandle)>(reinterpret_cast<void*>(Proc(dll, "rzDispWindowGetWindowHandle")));
     ASSERT_TRUE(create && show && window);
     TDisplayWindow* w = create("unload");
     ASSERT_NE(w, nullptr);

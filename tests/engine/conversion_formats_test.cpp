@@ -494,7 +494,9 @@ TEST(ConversionFormats, PackedYuv444) {
         EXPECT_EQ(Mismatches(ReadBits(e.d, 3 * w, h), want, 1), 0);
         EXPECT_EQ(rzDispGetAppliedShift(e.d), c.applied < 0 ? 7 : c.applied);
         // Y,U,V bytes go straight through the kit: no scratch image.
-        if (c.format == dfYuv444Yuv && !wide) EXPECT_EQ(e.data().tempBuf_, nullptr);
+        if (c.format == dfYuv444Yuv && !wide) {
+            EXPECT_EQ(e.data().tempBuf_, nullptr);
+        }
     }
 }
 

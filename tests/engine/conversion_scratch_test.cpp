@@ -92,7 +92,9 @@ TEST_F(ConversionScratch, ReusedOnlyWhenSizeAndKindMatch) {
         g_allocations = 0;
         ASSERT_NE(Bits(e), nullptr);
         EXPECT_EQ(g_allocations, c.reused ? 0 : 1);
-        if (c.reused) EXPECT_EQ(e.data().tempBuf_, first);
+        if (c.reused) {
+            EXPECT_EQ(e.data().tempBuf_, first);
+        }
         EXPECT_EQ(rzDispGetError(e.d), 0u);
     }
 }

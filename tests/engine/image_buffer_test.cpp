@@ -120,7 +120,7 @@ TEST(ImageBuffer, RecordsHandOverLikeTheDirectCall) {
         } else if (code == 12) {
             for (int k = 0; k < 3; ++k) planes[k] = Offset(base, offsets[k]);
         }
-        const uint32_t format = m.mapped ? m.format : dfMono;
+        const uint32_t format = m.mapped ? m.format : static_cast<uint32_t>(dfMono);
         const int32_t bits = m.writesBits ? static_cast<int32_t>(m.bits) : 8;
         Engine direct;
         rzDispSetImageEx(direct.d, planes, 3, format, w, h, bits, pitch);

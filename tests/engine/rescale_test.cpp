@@ -334,7 +334,9 @@ TEST_F(Rescale, NoRescaleWithoutAScaleOrWithoutArea) {
         Paint();
         EXPECT_EQ(rzDispGetError(d_), 0u);
         EXPECT_EQ(rzengine::ResizeCallCount() - before, c.rescaled ? 1u : 0u);
-        if (!c.rescaled) EXPECT_TRUE(g_allocs.empty());
+        if (!c.rescaled) {
+            EXPECT_TRUE(g_allocs.empty());
+        }
         void* bits = nullptr;
         rzDispGetImage(d_, &bits, nullptr, nullptr, nullptr, nullptr);
         EXPECT_EQ(bits == img.bytes.data(), !c.rescaled);
@@ -444,7 +446,9 @@ TEST_F(Rescale, MadeOncePerChange) {
         uint32_t w = 0, h = 0;
         rzDispGetImage(d_, &bits, &w, &h, nullptr, nullptr);
         EXPECT_NE(bits, img.bytes.data());
-        if (!remade) EXPECT_EQ(bits, first);
+        if (!remade) {
+            EXPECT_EQ(bits, first);
+        }
         // Always made from the converted picture, never from the previous rescaled one.
         const TestImage& shown = remade ? after : before;
         const int dw = static_cast<int>(w), dh = static_cast<int>(h), ox = s.originX;

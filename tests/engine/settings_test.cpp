@@ -133,7 +133,9 @@ TEST(EngineSettings, KeyColourBrushReplacedAndHostBrushLeftAlive) {
     LOGBRUSH lb = {};
     ASSERT_NE(GetObject(last, sizeof(lb), &lb), 0);
     EXPECT_EQ(lb.lbColor, RGB(0, 255, 0));
-    if (first != last) EXPECT_EQ(GetObjectType(first), 0u);  // the old one was deleted
+    if (first != last) {
+        EXPECT_EQ(GetObjectType(first), 0u);  // the old one was deleted
+    }
     rzDispDeinit(&d);
     EXPECT_EQ(GetObjectType(last), 0u);
     EXPECT_EQ(GetObjectType(host), static_cast<DWORD>(OBJ_BRUSH));

@@ -112,9 +112,9 @@ TEST(EngineLifetime, FeedersOfAClosedWindowSeeANullHandle) {
                 TFeed* f = static_cast<TFeed*>(p);
                 void* planes[1] = {f->px.data()};
                 const DWORD start = GetTickCount();
-                for (int32_t i = 0; GetTickCount() - start < 10000; ++i) {
+                for (int32_t k = 0; GetTickCount() - start < 10000; ++k) {
                     rzDispSetImageEx(f->d, planes, 1, dfMono, 64, 48, 12, 128);
-                    rzDispSetShift(f->d, i % 5);
+                    rzDispSetShift(f->d, k % 5);
                     rzDispWindowShow(f->w);
                     ++f->calls;
                     if (rzDispGetError(f->d) == deNoWindow) return 0;
