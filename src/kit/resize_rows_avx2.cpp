@@ -1,5 +1,5 @@
-// AVX2 resize rows of the vertical-first order: 32 bytes per vertical step, and gathered
-// horizontal taps for one channel (three and four channels use the SSSE3 row).
+// AVX2 resize rows of the vertical-first order: 32 bytes per vertical step, and horizontal
+// taps for one channel through vpermd (three and four channels use the SSSE3 row).
 #include <immintrin.h>
 
 #include <cstddef>
@@ -41,39 +41,65 @@ inline __m128i ToBytes(__m256i a, __m256i b) {
     return _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
 }
 
-// One channel, two taps: each pixel's pair of words is one gathered 32-bit element.
-int HorizWords1x2(const int16_t* src, const int32_t* start, const int16_t* w, int count, uint8_t* dst) {
-    const int* base = reinterpret_cast<const int*>(src);
-    int x = 0;
-    for (; x + 16 <= count; x += 16) {
-        __m256i r[2];
-        for (int h = 0; h < 2; ++h) {
-            const __m256i idx = Load(start + x + 8 * h);
-            r[h] = _mm256_madd_epi16(_mm256_i32gather_epi32(base, idx, 2), Load(w + 2 * (x + 8 * h)));
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), ToBytes(r[0], r[1]));
-    }
-    return x;
+// One channel: eight pixels whose windows start within 16 words of the first take their pairs
+// of words from two loads, one at the first start (even offsets) and one a word later (odd),
+// through vpermd; others gather them.
+struct TPairs {
+    __m256i even, odd;  // source words from the group's first start, and one word later
+    __m256i rel;        // each pixel's start minus the first
+};
+
+inline TPairs PairsAt(const int16_t* src, const int32_t* start) {
+    const int b = start[0];
+    return {Load(src + b), Load(src + b + 1), _mm256_sub_epi32(Load(start), _mm256_set1_epi32(b))};
 }
 
-// One channel, four taps: each pixel's window is one gathered 64-bit element.
-int HorizWords1x4(const int16_t* src, const int32_t* start, const int16_t* w, int count, uint8_t* dst) {
-    const auto* base = reinterpret_cast<const long long*>(src);
-    const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
+// Words rel + 2k and rel + 2k + 1 of each pixel as one 32-bit element.
+inline __m256i PairOf(const TPairs& p, int k) {
+    const __m256i r = k ? _mm256_add_epi32(p.rel, _mm256_set1_epi32(2 * k)) : p.rel;
+    const __m256i idx = _mm256_srli_epi32(r, 1);
+    const __m256i oddMask = _mm256_slli_epi32(r, 31);
+    return _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(p.even, idx)),
+                                                _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(p.odd, idx)),
+                                                _mm256_castsi256_ps(oddMask)));
+}
+
+// Sums of eight pixels, two taps, weights w[2x + t].
+inline __m256i Sums1x2(const int16_t* src, const int32_t* start, const int16_t* w) {
+    const __m256i weights = Load(w);
+    if (start[7] - start[0] <= 15) return _mm256_madd_epi16(PairOf(PairsAt(src, start), 0), weights);
+    return _mm256_madd_epi16(_mm256_i32gather_epi32(reinterpret_cast<const int*>(src), Load(start), 2), weights);
+}
+
+// Sums of eight pixels, four taps, weights w[4x + t].
+inline __m256i Sums1x4(const int16_t* src, const int32_t* start, const int16_t* w) {
+    // Weights of taps 0 and 1, and of taps 2 and 3, of the eight pixels in order.
+    const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i a = _mm256_permutevar8x32_epi32(Load(w), split);
+    const __m256i b = _mm256_permutevar8x32_epi32(Load(w + 16), split);
+    const __m256i w01 = _mm256_permute2x128_si256(a, b, 0x20), w23 = _mm256_permute2x128_si256(a, b, 0x31);
+    __m256i p01, p23;
+    if (start[7] - start[0] <= 13) {
+        const TPairs p = PairsAt(src, start);
+        p01 = PairOf(p, 0);
+        p23 = PairOf(p, 1);
+    } else {
+        const int* base = reinterpret_cast<const int*>(src);
+        const __m256i idx = Load(start);
+        p01 = _mm256_i32gather_epi32(base, idx, 2);
+        p23 = _mm256_i32gather_epi32(base, _mm256_add_epi32(idx, _mm256_set1_epi32(2)), 2);
+    }
+    return _mm256_add_epi32(_mm256_madd_epi16(p01, w01), _mm256_madd_epi16(p23, w23));
+}
+
+template <int T>
+int HorizWords1(const int16_t* src, const int32_t* start, const int16_t* w, int count, uint8_t* dst) {
     int x = 0;
     for (; x + 16 <= count; x += 16) {
-        __m256i r[2];
-        for (int h = 0; h < 2; ++h) {
-            __m256i q[2];
-            for (int k = 0; k < 2; ++k) {
-                const int i = x + 8 * h + 4 * k;
-                const __m128i idx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + i));
-                q[k] = _mm256_madd_epi16(_mm256_i32gather_epi64(base, idx, 2), Load(w + 4 * i));
-            }
-            // hadd leaves pixels 0 1 4 5 | 2 3 6 7.
-            r[h] = _mm256_permutevar8x32_epi32(_mm256_hadd_epi32(q[0], q[1]), order);
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), ToBytes(r[0], r[1]));
+        const __m256i a = T == 2 ? Sums1x2(src, start + x, w + 2 * x) : Sums1x4(src, start + x, w + 4 * x);
+        const __m256i b = T == 2 ? Sums1x2(src, start + x + 8, w + 2 * x + 16)
+                                 : Sums1x4(src, start + x + 8, w + 4 * x + 32);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), ToBytes(a, b));
     }
     return x;
 }
@@ -109,8 +135,8 @@ void ResizeHorizWords_AVX2(const int16_t* src, const int32_t* start, const int16
         ResizeHorizWords_SSSE3(src, start, weights, taps, channels, count, lastOffset, dst);
         return;
     }
-    const int done = taps == 2 ? HorizWords1x2(src, start, weights, count, dst)
-                               : HorizWords1x4(src, start, weights, count, dst);
+    const int done = taps == 2 ? HorizWords1<2>(src, start, weights, count, dst)
+                               : HorizWords1<4>(src, start, weights, count, dst);
     ResizeHorizWords_SSSE3(src, start + done, weights + static_cast<ptrdiff_t>(done) * taps, taps,
                            channels, count - done, lastOffset, dst + done);
 }
