@@ -94,6 +94,28 @@ double Reference(const Call& c, Image& src, int dx, int dy, int ch) {
 const int kInters[] = {kit::kInterNearest, kit::kInterLinear, kit::kInterCubic};
 const int kChannels[] = {1, 3, 4};
 
+// Every interpolation of the call: nothing outside the written region changes, and linear and
+// cubic are within 1 of the double-precision kernels.
+void ExpectRegionAndKernels(Call c, std::mt19937& rng) {
+    for (int inter : kInters) {
+        c.inter = inter;
+        Resized r(c, rng);
+        ASSERT_EQ(r.status, kit::kStatusOk);
+        for (int y = 0; y < c.dstH; ++y)
+            for (int x = 0; x < c.dstW; ++x) {
+                const uint8_t* p = r.px(x, y, c.channels);
+                for (int k = 0; k < c.channels; ++k) {
+                    if (!Written(c, x, y)) {
+                        ASSERT_EQ(p[k], 0xEE) << "written outside at " << x << "," << y << ", inter " << inter;
+                    } else if (inter != kit::kInterNearest) {
+                        ASSERT_NEAR(p[k], Reference(c, r.src, x, y, k), 1.0)
+                            << "at " << x << "," << y << " channel " << k << ", inter " << inter;
+                    }
+                }
+            }
+    }
+}
+
 TEST(KitResize, FactorOneIsIdentity) {
     std::mt19937 rng(5);
     for (int ch : kChannels)
@@ -137,24 +159,7 @@ TEST(KitResize, RegionsShiftsAndKernels) {
         {4, 0, {13, 11}, {-3, 2, 30, 5}, {1, 0, 40, 30}, 2.9, 3.1, 1.5, -0.75, 42, 31},
         {3, 0, {50, 20}, {10, 5, 30, 10}, {0, 0, 64, 64}, 1.0, 1.0, 3.0, -2.0, 64, 64},
     };
-    for (Call c : calls)
-        for (int inter : kInters) {
-            c.inter = inter;
-            Resized r(c, rng);
-            ASSERT_EQ(r.status, kit::kStatusOk);
-            for (int y = 0; y < c.dstH; ++y)
-                for (int x = 0; x < c.dstW; ++x) {
-                    const uint8_t* p = r.px(x, y, c.channels);
-                    for (int k = 0; k < c.channels; ++k) {
-                        if (!Written(c, x, y)) {
-                            ASSERT_EQ(p[k], 0xEE) << "written outside at " << x << "," << y << ", inter " << inter;
-                        } else if (inter != kit::kInterNearest) {
-                            ASSERT_NEAR(p[k], Reference(c, r.src, x, y, k), 1.0)
-                                << "at " << x << "," << y << " channel " << k << ", inter " << inter;
-                        }
-                    }
-                }
-        }
+    for (const Call& c : calls) ExpectRegionAndKernels(c, rng);
 }
 
 TEST(KitResize, KnownSmallCases) {
@@ -229,24 +234,7 @@ TEST(KitResize, ShrinkingKeepsRegionsAndKernels) {
         {3, 0, {3, 40}, {1, 0, 2, 40}, {0, 0, 9, 11}, 2.5, 0.27, 0, 0, 9, 11},
         {4, 0, {81, 9}, {0, 0, 81, 9}, {0, 0, 40, 4}, 0.49, 0.45, 0, 0, 40, 4},
     };
-    for (Call c : calls)
-        for (int inter : kInters) {
-            c.inter = inter;
-            Resized r(c, rng);
-            ASSERT_EQ(r.status, kit::kStatusOk);
-            for (int y = 0; y < c.dstH; ++y)
-                for (int x = 0; x < c.dstW; ++x) {
-                    const uint8_t* p = r.px(x, y, c.channels);
-                    for (int k = 0; k < c.channels; ++k) {
-                        if (!Written(c, x, y)) {
-                            ASSERT_EQ(p[k], 0xEE) << "written outside at " << x << "," << y << ", inter " << inter;
-                        } else if (inter != kit::kInterNearest) {
-                            ASSERT_NEAR(p[k], Reference(c, r.src, x, y, k), 1.0)
-                                << "at " << x << "," << y << " channel " << k << ", inter " << inter;
-                        }
-                    }
-                }
-        }
+    for (const Call& c : calls) ExpectRegionAndKernels(c, rng);
 }
 
 // Nearest takes the pixel whose area holds the mapped centre, at every ratio.
