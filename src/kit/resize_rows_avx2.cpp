@@ -1,8 +1,9 @@
-// AVX2 resize rows of the vertical-first order: 32 bytes per vertical step, and horizontal
-// taps for one channel through vpermd (three and four channels use the SSSE3 row).
+// AVX2 resize rows of the vertical-first order: 32 bytes per vertical step, horizontal taps
+// for one channel through vpermd and for three and four channels two pixels per register.
 #include <immintrin.h>
 
 #include <cstddef>
+#include <cstring>
 
 #include "kit/kit_internal.h"
 
@@ -104,6 +105,59 @@ int HorizWords1(const int16_t* src, const int32_t* start, const int16_t* w, int 
     return x;
 }
 
+// Three or four channels: two pixels per register, one per lane; as the SSSE3 row, a load of
+// eight words holds taps t and t + 1 of a pixel and a shuffle pairs them per channel.
+template <int C, int T>
+int HorizWordsN(const int16_t* src, const int32_t* start, const int16_t* w, int count, uint8_t* dst) {
+    const char z = static_cast<char>(0x80);
+    const __m256i pairs = C == 4 ? _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15,
+                                                    0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15)
+                                 : _mm256_setr_epi8(0, 1, 6, 7, 2, 3, 8, 9, 4, 5, 10, 11, z, z, z, z,
+                                                    0, 1, 6, 7, 2, 3, 8, 9, 4, 5, 10, 11, z, z, z, z);
+    const __m256i round = _mm256_set1_epi32(1 << (kVertShift - 1));
+    // Weights of pixels i and i + 1 spread over their lanes: pairs (0, 1) and (2, 3) of taps.
+    const __m256i spread01 = T == 2 ? _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1) : _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2);
+    const __m256i spread23 = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
+    auto window = [&](const int16_t* a, const int16_t* b) {
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+        return _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1), pairs);
+    };
+    auto two = [&](int i) {
+        const int16_t* a = src + start[i];
+        const int16_t* b = src + start[i + 1];
+        const __m256i wi = T == 2 ? _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(w + 2 * i)))
+                                  : _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 4 * i)));
+        __m256i sum = _mm256_madd_epi16(window(a, b), _mm256_permutevar8x32_epi32(wi, spread01));
+        if (T == 4)
+            sum = _mm256_add_epi32(sum, _mm256_madd_epi16(window(a + 2 * C, b + 2 * C),
+                                                          _mm256_permutevar8x32_epi32(wi, spread23)));
+        return _mm256_srai_epi32(_mm256_add_epi32(sum, round), kVertShift);
+    };
+    // After packing, lane 0 holds pixels 0 2 4 6 and lane 1 pixels 1 3 5 7.
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const __m256i pack3 = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, z, z, z, z,
+                                           0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, z, z, z, z);
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const __m256i p01 = _mm256_packs_epi32(two(x), two(x + 2));
+        const __m256i p23 = _mm256_packs_epi32(two(x + 4), two(x + 6));
+        const __m256i v = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(p01, p23), order);
+        if (C == 4) {
+            Store(dst + 4 * x, v);
+        } else {
+            const __m256i p = _mm256_shuffle_epi8(v, pack3);
+            uint8_t* d = dst + 3 * x;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(p));  // 4 spare bytes, overwritten next
+            const __m128i hi = _mm256_extracti128_si256(p, 1);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 12), hi);
+            const int last = _mm_cvtsi128_si32(_mm_srli_si128(hi, 8));
+            std::memcpy(d + 20, &last, 4);
+        }
+    }
+    return x;
+}
+
 }  // namespace
 
 // Unpacking within lanes leaves, per 32 elements, sums of 0-3 16-19 | 4-7 20-23 | 8-11 24-27
@@ -131,14 +185,18 @@ void ResizeVertBytes_AVX2(const uint8_t* const* rows, const int16_t* weights, in
 
 void ResizeHorizWords_AVX2(const int16_t* src, const int32_t* start, const int16_t* weights,
                            int taps, int channels, int count, int lastOffset, uint8_t* dst) {
-    if (channels != 1) {
-        ResizeHorizWords_SSSE3(src, start, weights, taps, channels, count, lastOffset, dst);
-        return;
-    }
-    const int done = taps == 2 ? HorizWords1<2>(src, start, weights, count, dst)
-                               : HorizWords1<4>(src, start, weights, count, dst);
+    int done;
+    if (channels == 1)
+        done = taps == 2 ? HorizWords1<2>(src, start, weights, count, dst)
+                         : HorizWords1<4>(src, start, weights, count, dst);
+    else if (channels == 3)
+        done = taps == 2 ? HorizWordsN<3, 2>(src, start, weights, count, dst)
+                         : HorizWordsN<3, 4>(src, start, weights, count, dst);
+    else
+        done = taps == 2 ? HorizWordsN<4, 2>(src, start, weights, count, dst)
+                         : HorizWordsN<4, 4>(src, start, weights, count, dst);
     ResizeHorizWords_SSSE3(src, start + done, weights + static_cast<ptrdiff_t>(done) * taps, taps,
-                           channels, count - done, lastOffset, dst + done);
+                           channels, count - done, lastOffset, dst + static_cast<ptrdiff_t>(done) * channels);
 }
 
 }  // namespace row
