@@ -67,7 +67,7 @@ constexpr RowFunctions MakeTable(CodePath path) {
                    row::Convert16u8u_C, row::PlanesToPacked3_C, row::Yuv444ToRgb_C,
                    row::Yuyv422ToRgb_C, row::Yuv422PToRgb_C, row::ResizeHoriz_C,
                    row::ResizeVert_C, row::ResizeNearest_C, row::ResizeVertBytes_C,
-                   row::ResizeHorizWords_C};
+                   row::ResizeHorizWords_C, row::ResizeHalve_C};
 #if defined(RZ_KIT_X86)
     if (path >= CodePath::kSse2) {
         t.swapChannels4 = row::SwapChannels4_SSE2;
@@ -75,6 +75,7 @@ constexpr RowFunctions MakeTable(CodePath path) {
         t.convert16u8u = row::Convert16u8u_SSE2;
         t.resizeVert = row::ResizeVert_SSE2;
         t.resizeVertBytes = row::ResizeVertBytes_SSE2;
+        t.resizeHalve = row::ResizeHalve_SSE2;
     }
     if (path >= CodePath::kSsse3) {
         t.swapChannels3 = row::SwapChannels3_SSSE3;
@@ -99,6 +100,7 @@ constexpr RowFunctions MakeTable(CodePath path) {
         t.resizeVert = row::ResizeVert_AVX2;
         t.resizeVertBytes = row::ResizeVertBytes_AVX2;
         t.resizeHorizWords = row::ResizeHorizWords_AVX2;
+        t.resizeHalve = row::ResizeHalve_AVX2;
     }
 #endif
     return t;

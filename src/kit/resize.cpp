@@ -80,7 +80,9 @@ double Keys(double d) {
 void QuantizeWeights(const double* w, int taps, int16_t* out) {
     int sum = 0, largest = 0;
     for (int t = 0; t < taps; ++t) {
-        out[t] = static_cast<int16_t>(std::lround(w[t] * (1 << row::kWeightBits)));
+        // Rounded half away from zero, as lround, without its library call.
+        const double v = w[t] * (1 << row::kWeightBits);
+        out[t] = static_cast<int16_t>(v < 0 ? -static_cast<int>(0.5 - v) : static_cast<int>(v + 0.5));
         sum += out[t];
         if (w[t] > w[largest]) largest = t;
     }
@@ -195,7 +197,23 @@ struct Plan {
     const row::ResizeNearestGroup* groups;
     const uint8_t* masks;
     int colBegin, colEnd;  // vertical-first: the source elements the horizontal taps read
+    bool halve;            // linear, every tap one half, windows two pixels apart
 };
+
+// Linear halving on both axes: every weight is one half, windows of consecutive rows and of
+// pixels two apart. Then each output is the rounded mean of a 2 x 2 block.
+bool IsHalving(const int32_t* xIndex, const int16_t* xWeight, int countX, const int32_t* yIndex,
+               const int16_t* yWeight, int countY, int channels) {
+    if (channels == 3) return false;
+    const int16_t half = 1 << (row::kWeightBits - 1);
+    for (int x = 0; x < countX; ++x)
+        if (xWeight[2 * x] != half || xWeight[2 * x + 1] != half || xIndex[x] != xIndex[0] + 2 * channels * x)
+            return false;
+    for (int i = 0; i < countY; ++i)
+        if (yWeight[2 * i] != half || yWeight[2 * i + 1] != half || yIndex[2 * i + 1] != yIndex[2 * i] + 1)
+            return false;
+    return true;
+}
 
 // Destination rows [first, last) of the written range; `scratch` is the layout's scratch,
 // one per band that runs at the same time.
@@ -214,6 +232,15 @@ void ResizeBand(const Plan& p, int first, int last, uint8_t* scratch) {
                 std::memcpy(dstRow(i), dstRow(i - 1), outBytes);
             else
                 nearest(srcRow(p.yIndex[i]), p.xIndex, p.groups, p.masks, p.channels, p.countX, dstRow(i));
+        }
+        return;
+    }
+
+    if (p.halve) {
+        const auto halve = Rows().resizeHalve;
+        for (int i = first; i < last; ++i) {
+            const int y = p.yIndex[2 * static_cast<ptrdiff_t>(i)];
+            halve(srcRow(y) + p.colBegin, srcRow(y + 1) + p.colBegin, p.channels, p.countX, dstRow(i));
         }
         return;
     }
@@ -322,6 +349,7 @@ int Resize(int channels, const uint8_t* src, Size srcSize, int srcStep, Rect src
     // bound what the horizontal taps read.
     p.colBegin = xIndex[0];
     p.colEnd = std::min(xIndex[ax.count - 1] + taps * channels, xHi * channels);
+    p.halve = taps == 2 && IsHalving(xIndex, xWeight, ax.count, yIndex, yWeight, ay.count, channels);
     ResizeBand(p, 0, ay.count, scratch);
     return kStatusOk;
 }

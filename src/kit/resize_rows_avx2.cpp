@@ -199,6 +199,36 @@ void ResizeHorizWords_AVX2(const int16_t* src, const int32_t* start, const int16
                            channels, count - done, lastOffset, dst + static_cast<ptrdiff_t>(done) * channels);
 }
 
+void ResizeHalve_AVX2(const uint8_t* row0, const uint8_t* row1, int channels, int count, uint8_t* dst) {
+    const __m256i zero = _mm256_setzero_si256(), two = _mm256_set1_epi16(2);
+    const __m256i low = _mm256_set1_epi16(0x00FF);
+    int x = 0;
+    if (channels == 1) {
+        auto sums = [&](int i) {
+            const __m256i a = Load(row0 + i), b = Load(row1 + i);
+            const __m256i s = _mm256_add_epi16(_mm256_add_epi16(_mm256_and_si256(a, low), _mm256_srli_epi16(a, 8)),
+                                               _mm256_add_epi16(_mm256_and_si256(b, low), _mm256_srli_epi16(b, 8)));
+            return _mm256_srli_epi16(_mm256_add_epi16(s, two), 2);
+        };
+        for (; x + 32 <= count; x += 32)
+            Store(dst + x, _mm256_permute4x64_epi64(_mm256_packus_epi16(sums(2 * x), sums(2 * x + 32)), 0xD8));
+    } else {
+        // Eight source pixels per load; lane k holds pixels 4k to 4k + 3, giving two outputs.
+        auto four = [&](int i) {
+            const __m256i a = Load(row0 + i), b = Load(row1 + i);
+            const __m256i lo = _mm256_add_epi16(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero));
+            const __m256i hi = _mm256_add_epi16(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero));
+            const __m256i s = _mm256_unpacklo_epi64(_mm256_add_epi16(lo, _mm256_srli_si256(lo, 8)),
+                                                    _mm256_add_epi16(hi, _mm256_srli_si256(hi, 8)));
+            return _mm256_srli_epi16(_mm256_add_epi16(s, two), 2);  // outputs 0 1 | 2 3
+        };
+        for (; x + 8 <= count; x += 8)
+            Store(dst + 4 * x, _mm256_permute4x64_epi64(_mm256_packus_epi16(four(8 * x), four(8 * x + 32)), 0xD8));
+    }
+    ResizeHalve_SSE2(row0 + 2 * channels * x, row1 + 2 * channels * x, channels, count - x,
+                     dst + channels * x);
+}
+
 }  // namespace row
 }  // namespace kit
 

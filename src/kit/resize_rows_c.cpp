@@ -58,5 +58,11 @@ void ResizeHorizWords_C(const int16_t* src, const int32_t* start, const int16_t*
     kFns[taps == 4][channels == 1 ? 0 : channels == 3 ? 1 : 2](src, start, weights, count, lastOffset, dst);
 }
 
+void ResizeHalve_C(const uint8_t* row0, const uint8_t* row1, int channels, int count, uint8_t* dst) {
+    for (int x = 0; x < count; ++x, row0 += 2 * channels, row1 += 2 * channels, dst += channels)
+        for (int c = 0; c < channels; ++c)
+            dst[c] = static_cast<uint8_t>((row0[c] + row0[c + channels] + row1[c] + row1[c + channels] + 2) >> 2);
+}
+
 }  // namespace row
 }  // namespace kit
