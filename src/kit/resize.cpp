@@ -158,25 +158,41 @@ void FillTaps(const Axis& a, int dstStart, int srcLo, int srcHi, double factor, 
 }
 
 // Nearest rows read their 16-byte groups through shuffles: each group's source bytes, from the
-// lowest, in at most four windows of 16 that end inside the source row.
+// lowest, in at most four windows of 16 that end inside the source row. Groups take the same
+// number of windows where they can, so the row's branch on it is predictable.
 void FillNearestGroups(const int32_t* xIndex, int count, int channels, int rowBytes,
                        row::ResizeNearestGroup* groups, uint8_t* masks) {
-    auto srcByte = [&](int j) { return xIndex[j / channels] + j % channels; };
     const int groupCount = count * channels / 16;
-    for (int g = 0; g < groupCount; ++g) {
-        // Bytes of a repeated pixel go back to its first channel, so take the true extremes.
-        int lo = srcByte(16 * g), hi = lo;
-        for (int i = 1; i < 16; ++i) {
-            lo = std::min(lo, srcByte(16 * g + i));
-            hi = std::max(hi, srcByte(16 * g + i));
+    // Source byte of each of a group's 16 output bytes.
+    auto sources = [&](int g, int out[16]) {
+        int x = 16 * g / channels, c = 16 * g % channels;
+        for (int i = 0; i < 16; ++i) {
+            out[i] = xIndex[x] + c;
+            if (++c == channels) c = 0, ++x;
         }
-        int loads = (hi - lo) / 16 + 1;
-        if (loads > 4 || int64_t{lo} + 16 * loads > rowBytes) loads = 0;
-        groups[g] = {lo, loads};
+    };
+    int most = 0;
+    for (int g = 0; g < groupCount; ++g) {
+        int b[16];
+        sources(g, b);
+        const int lo = *std::min_element(b, b + 16), hi = *std::max_element(b, b + 16);
+        const int loads = (hi - lo) / 16 + 1;
+        groups[g] = {lo, loads > 4 ? 0 : loads};
+        most = std::max(most, groups[g].loads);
+    }
+    for (int g = 0; g < groupCount; ++g) {
+        row::ResizeNearestGroup& gr = groups[g];
+        if (gr.loads == 0) continue;
+        if (int64_t{gr.base} + 16 * most <= rowBytes)
+            gr.loads = most;
+        else if (int64_t{gr.base} + 16 * gr.loads > rowBytes)
+            gr.loads = 0;
+        int b[16];
+        sources(g, b);
         uint8_t* m = masks + 64 * static_cast<ptrdiff_t>(g);
-        for (int k = 0; k < loads; ++k)
+        for (int k = 0; k < gr.loads; ++k)
             for (int i = 0; i < 16; ++i) {
-                const int d = srcByte(16 * g + i) - lo - 16 * k;
+                const int d = b[i] - gr.base - 16 * k;
                 m[16 * k + i] = static_cast<uint8_t>(d >= 0 && d < 16 ? d : 0x80);
             }
     }
