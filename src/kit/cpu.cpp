@@ -87,6 +87,7 @@ constexpr RowFunctions MakeTable(CodePath path) {
         t.resizeHoriz = row::ResizeHoriz_SSSE3;  // also the AVX2 path's: wider gave no gain
         t.resizeNearest = row::ResizeNearest_SSSE3;  // likewise
         t.resizeHorizWords = row::ResizeHorizWords_SSSE3;
+        t.resizeHalve = row::ResizeHalve_SSSE3;
     }
     if (path >= CodePath::kAvx2) {
         t.swapChannels3 = row::SwapChannels3_AVX2;

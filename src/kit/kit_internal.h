@@ -94,11 +94,12 @@ void ResizeHorizWords_C(const int16_t* src, const int32_t* start, const int16_t*
                         int channels, int count, int lastOffset, uint8_t* dst);
 
 // Linear halving, where every tap weighs one half: each output byte is the rounded mean of a
-// 2 x 2 block, (a + b + c + d + 2) >> 2, which is exactly what the two passes give. One or four
-// channels; pixel x reads pixels 2x and 2x + 1 of both rows.
+// 2 x 2 block, (a + b + c + d + 2) >> 2, which is exactly what the two passes give. Pixel x
+// reads pixels 2x and 2x + 1 of both rows.
 void ResizeHalve_C(const uint8_t* row0, const uint8_t* row1, int channels, int count, uint8_t* dst);
 
 void ResizeHalve_SSE2(const uint8_t* row0, const uint8_t* row1, int channels, int count, uint8_t* dst);
+void ResizeHalve_SSSE3(const uint8_t* row0, const uint8_t* row1, int channels, int count, uint8_t* dst);
 void ResizeHalve_AVX2(const uint8_t* row0, const uint8_t* row1, int channels, int count, uint8_t* dst);
 void ResizeVertBytes_SSE2(const uint8_t* const* rows, const int16_t* weights, int taps,
                           int16_t* out, int count);

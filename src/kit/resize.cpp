@@ -220,7 +220,6 @@ struct Plan {
 // pixels two apart. Then each output is the rounded mean of a 2 x 2 block.
 bool IsHalving(const int32_t* xIndex, const int16_t* xWeight, int countX, const int32_t* yIndex,
                const int16_t* yWeight, int countY, int channels) {
-    if (channels == 3) return false;
     const int16_t half = 1 << (row::kWeightBits - 1);
     for (int x = 0; x < countX; ++x)
         if (xWeight[2 * x] != half || xWeight[2 * x + 1] != half || xIndex[x] != xIndex[0] + 2 * channels * x)

@@ -212,6 +212,33 @@ void ResizeHalve_AVX2(const uint8_t* row0, const uint8_t* row1, int channels, in
         };
         for (; x + 32 <= count; x += 32)
             Store(dst + x, _mm256_permute4x64_epi64(_mm256_packus_epi16(sums(2 * x), sums(2 * x + 32)), 0xD8));
+    } else if (channels == 3) {
+        // Two outputs per lane from 16 bytes: a shuffle pairs bytes 3 apart, pmaddubsw adds them.
+        const char z = static_cast<char>(0x80);
+        const __m256i pairs = _mm256_setr_epi8(0, 3, 1, 4, 2, 5, 6, 9, 7, 10, 8, 11, z, z, z, z,
+                                               0, 3, 1, 4, 2, 5, 6, 9, 7, 10, 8, 11, z, z, z, z);
+        const __m256i pack = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, z, z, z, z,
+                                              0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, z, z, z, z);
+        const __m256i ones = _mm256_set1_epi8(1);
+        // Outputs i, i + 1 in lane 0 and i + 4, i + 5 in lane 1, as words.
+        auto four = [&](int i) {
+            auto load = [&](const uint8_t* r) {
+                const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + 6 * i));
+                const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + 6 * i + 24));
+                return _mm256_maddubs_epi16(_mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1), pairs), ones);
+            };
+            return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(load(row0), load(row1)), two), 2);
+        };
+        // The last loads end 52 bytes after the step's first source byte.
+        for (; 6 * x + 52 <= 6 * count; x += 8) {
+            const __m256i v = _mm256_shuffle_epi8(_mm256_packus_epi16(four(x), four(x + 2)), pack);
+            uint8_t* d = dst + 3 * x;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(v));  // 4 spare bytes, overwritten next
+            const __m128i hi = _mm256_extracti128_si256(v, 1);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 12), hi);
+            const int last = _mm_cvtsi128_si32(_mm_srli_si128(hi, 8));
+            std::memcpy(d + 20, &last, 4);
+        }
     } else {
         // Eight source pixels per load; lane k holds pixels 4k to 4k + 3, giving two outputs.
         auto four = [&](int i) {
@@ -225,8 +252,8 @@ void ResizeHalve_AVX2(const uint8_t* row0, const uint8_t* row1, int channels, in
         for (; x + 8 <= count; x += 8)
             Store(dst + 4 * x, _mm256_permute4x64_epi64(_mm256_packus_epi16(four(8 * x), four(8 * x + 32)), 0xD8));
     }
-    ResizeHalve_SSE2(row0 + 2 * channels * x, row1 + 2 * channels * x, channels, count - x,
-                     dst + channels * x);
+    ResizeHalve_SSSE3(row0 + 2 * channels * x, row1 + 2 * channels * x, channels, count - x,
+                      dst + channels * x);
 }
 
 }  // namespace row

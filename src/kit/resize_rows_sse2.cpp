@@ -69,7 +69,7 @@ void ResizeHalve_SSE2(const uint8_t* row0, const uint8_t* row1, int channels, in
             const __m128i hi = _mm_srli_epi16(_mm_add_epi16(sums(2 * x + 16), two), 2);
             Store(dst + x, _mm_packus_epi16(lo, hi));
         }
-    } else {
+    } else if (channels == 4) {
         // Four source pixels per load: words of pixel pairs, the pair's halves added.
         auto two4 = [&](int i) {
             const __m128i a = Load(row0 + i), b = Load(row1 + i);

@@ -122,6 +122,32 @@ void ResizeNearest_SSSE3(const uint8_t* src, const int32_t* index, const ResizeN
     for (int j = 16 * g; j < bytes; ++j) dst[j] = src[index[j / channels] + j % channels];
 }
 
+// Three channels: two outputs from 16 bytes, a shuffle pairing bytes 3 apart for pmaddubsw;
+// one and four channels take the SSE2 row.
+void ResizeHalve_SSSE3(const uint8_t* row0, const uint8_t* row1, int channels, int count, uint8_t* dst) {
+    if (channels != 3) {
+        ResizeHalve_SSE2(row0, row1, channels, count, dst);
+        return;
+    }
+    const char z = static_cast<char>(0x80);
+    const __m128i pairs = _mm_setr_epi8(0, 3, 1, 4, 2, 5, 6, 9, 7, 10, 8, 11, z, z, z, z);
+    const __m128i pack = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, z, z, z, z);
+    const __m128i ones = _mm_set1_epi8(1), two = _mm_set1_epi16(2);
+    auto twoOut = [&](int i) {
+        auto sums = [&](const uint8_t* r) { return _mm_maddubs_epi16(_mm_shuffle_epi8(Load(r + 6 * i), pairs), ones); };
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(sums(row0), sums(row1)), two), 2);
+    };
+    int x = 0;
+    // The second load ends 28 bytes after the step's first source byte.
+    for (; 6 * x + 28 <= 6 * count; x += 4) {
+        const __m128i v = _mm_shuffle_epi8(_mm_packus_epi16(twoOut(x), twoOut(x + 2)), pack);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 3 * x), v);
+        const int last = _mm_cvtsi128_si32(_mm_srli_si128(v, 8));
+        std::memcpy(dst + 3 * x + 8, &last, 4);
+    }
+    ResizeHalve_C(row0 + 6 * x, row1 + 6 * x, 3, count - x, dst + 3 * x);
+}
+
 void ResizeHorizWords_SSSE3(const int16_t* src, const int32_t* start, const int16_t* weights,
                             int taps, int channels, int count, int lastOffset, uint8_t* dst) {
     int done = 0;

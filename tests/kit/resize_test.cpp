@@ -301,28 +301,32 @@ TEST(KitResize, EverySimdPathMatchesTheReferenceAtManyRatios) {
             }
 }
 
-// Linear halving is the rounded mean of each 2 x 2 block on every path, for three channels
-// (which take the general two passes) as for one and four.
+// Linear halving is the rounded mean of each 2 x 2 block on every path. A shift of half a
+// pixel down clamps the first row's taps, which leaves the general two passes to give the
+// same means (the first row's block is its source row twice).
 TEST(KitResize, LinearHalvingAveragesEachBlock) {
     kittest::PathGuard guard;
     std::mt19937 rng(12);
-    for (kit::CodePath path : {kit::CodePath::kScalar, kit::CodePath::kSse2, kit::CodePath::kAvx2}) {
+    for (kit::CodePath path : {kit::CodePath::kScalar, kit::CodePath::kSse2, kit::CodePath::kSsse3, kit::CodePath::kAvx2}) {
         if (kit::SelectCodePath(path) != kit::kStatusOk) continue;
         for (int ch : kChannels)
-            for (int dw : {1, 7, 16, 33, 64, 101}) {
-                const int sw = 2 * dw + dw % 2, sh = 8;  // an odd width leaves the last column out
-                const Call c{ch, kit::kInterLinear, {sw, sh}, {0, 0, sw, sh}, {0, 0, dw, 4}, 0.5, 0.5, 0, 0, dw, 4};
-                Resized r(c, rng);
-                ASSERT_EQ(r.status, kit::kStatusOk);
-                for (int y = 0; y < 4; ++y)
-                    for (int x = 0; x < dw; ++x)
-                        for (int k = 0; k < ch; ++k) {
-                            const uint8_t* a = r.src.row(2 * y) + 2 * x * ch + k;
-                            const uint8_t* b = r.src.row(2 * y + 1) + 2 * x * ch + k;
-                            ASSERT_EQ(r.px(x, y, ch)[k], (a[0] + a[ch] + b[0] + b[ch] + 2) >> 2)
-                                << kittest::PathName(path) << ", " << ch << " channels, width " << dw << ", at " << x << "," << y;
-                        }
-            }
+            for (int dw : {1, 7, 16, 33, 64, 101})
+                for (double ys : {0.0, 0.5}) {
+                    const int sw = 2 * dw + dw % 2, sh = 8;  // an odd width leaves the last column out
+                    const Call c{ch, kit::kInterLinear, {sw, sh}, {0, 0, sw, sh}, {0, 0, dw, 4}, 0.5, 0.5, 0, ys, dw, 4};
+                    Resized r(c, rng);
+                    ASSERT_EQ(r.status, kit::kStatusOk);
+                    for (int y = 0; y < 4; ++y)
+                        for (int x = 0; x < dw; ++x)
+                            for (int k = 0; k < ch; ++k) {
+                                const int top = ys > 0 ? std::max(2 * y - 1, 0) : 2 * y;
+                                const uint8_t* a = r.src.row(top) + 2 * x * ch + k;
+                                const uint8_t* b = r.src.row(ys > 0 ? 2 * y : 2 * y + 1) + 2 * x * ch + k;
+                                ASSERT_EQ(r.px(x, y, ch)[k], (a[0] + a[ch] + b[0] + b[ch] + 2) >> 2)
+                                    << kittest::PathName(path) << ", " << ch << " channels, width " << dw
+                                    << ", shift " << ys << ", at " << x << "," << y;
+                            }
+                }
     }
 }
 
