@@ -23,6 +23,15 @@ inline __m256i Pair(int16_t a, int16_t b) {
                                               (static_cast<uint32_t>(static_cast<uint16_t>(b)) << 16)));
 }
 
+// The first 12 bytes of each lane as 24 bytes; nothing is written past them.
+inline void Store12x2(uint8_t* d, __m256i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(v));  // 4 spare bytes, overwritten next
+    const __m128i hi = _mm256_extracti128_si256(v, 1);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 12), hi);
+    const int last = _mm_cvtsi128_si32(_mm_srli_si128(hi, 8));
+    std::memcpy(d + 20, &last, 4);
+}
+
 // Rows a and b of 32 bytes weighed by w; sums in lane order (see ResizeVertBytes_AVX2).
 inline void AddPair(__m256i a, __m256i b, __m256i w, __m256i sum[4]) {
     const __m256i zero = _mm256_setzero_si256();
@@ -146,13 +155,7 @@ int HorizWordsN(const int16_t* src, const int32_t* start, const int16_t* w, int 
         if (C == 4) {
             Store(dst + 4 * x, v);
         } else {
-            const __m256i p = _mm256_shuffle_epi8(v, pack3);
-            uint8_t* d = dst + 3 * x;
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(p));  // 4 spare bytes, overwritten next
-            const __m128i hi = _mm256_extracti128_si256(p, 1);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 12), hi);
-            const int last = _mm_cvtsi128_si32(_mm_srli_si128(hi, 8));
-            std::memcpy(d + 20, &last, 4);
+            Store12x2(dst + 3 * x, _mm256_shuffle_epi8(v, pack3));
         }
     }
     return x;
@@ -231,13 +234,7 @@ void ResizeHalve_AVX2(const uint8_t* row0, const uint8_t* row1, int channels, in
         };
         // The last loads end 52 bytes after the step's first source byte.
         for (; 6 * x + 52 <= 6 * count; x += 8) {
-            const __m256i v = _mm256_shuffle_epi8(_mm256_packus_epi16(four(x), four(x + 2)), pack);
-            uint8_t* d = dst + 3 * x;
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(v));  // 4 spare bytes, overwritten next
-            const __m128i hi = _mm256_extracti128_si256(v, 1);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 12), hi);
-            const int last = _mm_cvtsi128_si32(_mm_srli_si128(hi, 8));
-            std::memcpy(d + 20, &last, 4);
+            Store12x2(dst + 3 * x, _mm256_shuffle_epi8(_mm256_packus_epi16(four(x), four(x + 2)), pack));
         }
     } else {
         // Eight source pixels per load; lane k holds pixels 4k to 4k + 3, giving two outputs.
