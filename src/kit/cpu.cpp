@@ -67,7 +67,7 @@ constexpr RowFunctions MakeTable(CodePath path) {
                    row::Convert16u8u_C, row::PlanesToPacked3_C, row::Yuv444ToRgb_C,
                    row::Yuyv422ToRgb_C, row::Yuv422PToRgb_C, row::ResizeHoriz_C,
                    row::ResizeVert_C, row::ResizeNearest_C, row::ResizeVertBytes_C,
-                   row::ResizeHorizWords_C, row::ResizeHalve_C};
+                   row::ResizeHorizWords_C, row::ResizeHalve_C, row::ResizeNearestHalve_C};
 #if defined(RZ_KIT_X86)
     if (path >= CodePath::kSse2) {
         t.swapChannels4 = row::SwapChannels4_SSE2;
@@ -102,6 +102,7 @@ constexpr RowFunctions MakeTable(CodePath path) {
         t.resizeVertBytes = row::ResizeVertBytes_AVX2;
         t.resizeHorizWords = row::ResizeHorizWords_AVX2;
         t.resizeHalve = row::ResizeHalve_AVX2;
+        t.resizeNearestHalve = row::ResizeNearestHalve_AVX2;
     }
 #endif
     return t;

@@ -98,6 +98,10 @@ void ResizeHorizWords_C(const int16_t* src, const int32_t* start, const int16_t*
 // reads pixels 2x and 2x + 1 of both rows.
 void ResizeHalve_C(const uint8_t* row0, const uint8_t* row1, int channels, int count, uint8_t* dst);
 
+// Nearest halving: output pixel x is source pixel 2x from `src`, one or four channels.
+void ResizeNearestHalve_C(const uint8_t* src, int channels, int count, uint8_t* dst);
+void ResizeNearestHalve_AVX2(const uint8_t* src, int channels, int count, uint8_t* dst);
+
 void ResizeHalve_SSE2(const uint8_t* row0, const uint8_t* row1, int channels, int count, uint8_t* dst);
 void ResizeHalve_SSSE3(const uint8_t* row0, const uint8_t* row1, int channels, int count, uint8_t* dst);
 void ResizeHalve_AVX2(const uint8_t* row0, const uint8_t* row1, int channels, int count, uint8_t* dst);
@@ -138,6 +142,7 @@ struct RowFunctions {
                              int taps, int channels, int count, int lastOffset, uint8_t* dst);
     void (*resizeHalve)(const uint8_t* row0, const uint8_t* row1, int channels, int count,
                         uint8_t* dst);
+    void (*resizeNearestHalve)(const uint8_t* src, int channels, int count, uint8_t* dst);
 };
 
 // The table of the selected code path; runs the automatic start-up on first use.

@@ -213,8 +213,16 @@ struct Plan {
     const row::ResizeNearestGroup* groups;
     const uint8_t* masks;
     int colBegin, colEnd;  // vertical-first: the source elements the horizontal taps read
-    bool halve;            // linear, every tap one half, windows two pixels apart
+    bool halve;            // every second pixel: linear with taps of one half, or nearest
 };
+
+// Nearest taking every second pixel, with one or four channels.
+bool IsNearestHalving(const int32_t* xIndex, int countX, int channels) {
+    if (channels == 3) return false;
+    for (int x = 0; x < countX; ++x)
+        if (xIndex[x] != xIndex[0] + 2 * channels * x) return false;
+    return true;
+}
 
 // Linear halving on both axes: every weight is one half, windows of consecutive rows and of
 // pixels two apart. Then each output is the rounded mean of a 2 x 2 block.
@@ -242,9 +250,12 @@ void ResizeBand(const Plan& p, int first, int last, uint8_t* scratch) {
 
     if (taps == 1) {
         const auto nearest = Rows().resizeNearest;
+        const auto halve = Rows().resizeNearestHalve;
         for (int i = first; i < last; ++i) {
             if (i > first && p.yIndex[i] == p.yIndex[i - 1])
                 std::memcpy(dstRow(i), dstRow(i - 1), outBytes);
+            else if (p.halve)
+                halve(srcRow(p.yIndex[i]) + p.xIndex[0], p.channels, p.countX, dstRow(i));
             else
                 nearest(srcRow(p.yIndex[i]), p.xIndex, p.groups, p.masks, p.channels, p.countX, dstRow(i));
         }
@@ -364,7 +375,8 @@ int Resize(int channels, const uint8_t* src, Size srcSize, int srcStep, Rect src
     // bound what the horizontal taps read.
     p.colBegin = xIndex[0];
     p.colEnd = std::min(xIndex[ax.count - 1] + taps * channels, xHi * channels);
-    p.halve = taps == 2 && IsHalving(xIndex, xWeight, ax.count, yIndex, yWeight, ay.count, channels);
+    p.halve = taps == 1 ? IsNearestHalving(xIndex, ax.count, channels)
+                        : taps == 2 && IsHalving(xIndex, xWeight, ax.count, yIndex, yWeight, ay.count, channels);
     ResizeBand(p, 0, ay.count, scratch);
     return kStatusOk;
 }

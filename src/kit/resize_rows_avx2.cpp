@@ -202,6 +202,24 @@ void ResizeHorizWords_AVX2(const int16_t* src, const int32_t* start, const int16
                            channels, count - done, lastOffset, dst + static_cast<ptrdiff_t>(done) * channels);
 }
 
+// 32 outputs per step; every load ends on a pixel the row takes.
+void ResizeNearestHalve_AVX2(const uint8_t* src, int channels, int count, uint8_t* dst) {
+    int x = 0;
+    if (channels == 1) {
+        const __m256i low = _mm256_set1_epi16(0x00FF);
+        for (; x + 33 <= count; x += 32) {
+            const __m256i a = _mm256_and_si256(Load(src + 2 * x), low), b = _mm256_and_si256(Load(src + 2 * x + 32), low);
+            Store(dst + x, _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8));
+        }
+    } else {
+        for (; x + 9 <= count; x += 8) {
+            const __m256 a = _mm256_castsi256_ps(Load(src + 8 * x)), b = _mm256_castsi256_ps(Load(src + 8 * x + 32));
+            Store(dst + 4 * x, _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, 0x88)), 0xD8));
+        }
+    }
+    ResizeNearestHalve_C(src + 2 * channels * x, channels, count - x, dst + channels * x);
+}
+
 void ResizeHalve_AVX2(const uint8_t* row0, const uint8_t* row1, int channels, int count, uint8_t* dst) {
     const __m256i zero = _mm256_setzero_si256(), two = _mm256_set1_epi16(2);
     const __m256i low = _mm256_set1_epi16(0x00FF);

@@ -58,6 +58,14 @@ void ResizeHorizWords_C(const int16_t* src, const int32_t* start, const int16_t*
     kFns[taps == 4][channels == 1 ? 0 : channels == 3 ? 1 : 2](src, start, weights, count, lastOffset, dst);
 }
 
+void ResizeNearestHalve_C(const uint8_t* src, int channels, int count, uint8_t* dst) {
+    if (channels == 1) {
+        for (int x = 0; x < count; ++x) dst[x] = src[2 * x];
+    } else {
+        for (int x = 0; x < count; ++x) std::memcpy(dst + 4 * x, src + 8 * x, 4);
+    }
+}
+
 void ResizeHalve_C(const uint8_t* row0, const uint8_t* row1, int channels, int count, uint8_t* dst) {
     for (int x = 0; x < count; ++x, row0 += 2 * channels, row1 += 2 * channels, dst += channels)
         for (int c = 0; c < channels; ++c)
