@@ -81,25 +81,55 @@ inline __m256i Sums1x2(const int16_t* src, const int32_t* start, const int16_t* 
     return _mm256_madd_epi16(_mm256_i32gather_epi32(reinterpret_cast<const int*>(src), Load(start), 2), weights);
 }
 
-// Sums of eight pixels, four taps, weights w[4x + t].
+// Four taps of pixels i and i + 1 from one lane's eight words, when pixel i + 1 starts r words
+// after pixel i (r at most 4).
+struct TQuadMasks {
+    alignas(16) uint8_t m[5][16];
+};
+
+constexpr TQuadMasks MakeQuadMasks() {
+    TQuadMasks t{};
+    for (int r = 0; r <= 4; ++r)
+        for (int i = 0; i < 8; ++i) {
+            t.m[r][i] = static_cast<uint8_t>(i);
+            t.m[r][8 + i] = static_cast<uint8_t>(2 * r + i);
+        }
+    return t;
+}
+
+constexpr TQuadMasks kQuadMasks = MakeQuadMasks();
+
+// The four taps of pixels 0 1 | 2 3 as words, from two lane windows or, when a pair is spread
+// wider, gathered.
+inline __m256i Quads(const int16_t* src, const int32_t* start) {
+    const int r0 = start[1] - start[0], r1 = start[3] - start[2];
+    if (r0 > 4 || r1 > 4)
+        return _mm256_i32gather_epi64(reinterpret_cast<const long long*>(src),
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(start)), 2);
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + start[0]));
+    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + start[2]));
+    const __m128i mlo = _mm_load_si128(reinterpret_cast<const __m128i*>(kQuadMasks.m[r0]));
+    const __m128i mhi = _mm_load_si128(reinterpret_cast<const __m128i*>(kQuadMasks.m[r1]));
+    return _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1),
+                               _mm256_inserti128_si256(_mm256_castsi128_si256(mlo), mhi, 1));
+}
+
+// Sums of eight pixels, four taps, weights w[4x + t]: windows within 16 words of the first
+// through vpermd, wider ones two pixels per lane.
 inline __m256i Sums1x4(const int16_t* src, const int32_t* start, const int16_t* w) {
+    if (start[7] - start[0] > 13) {
+        const __m256i q0 = _mm256_madd_epi16(Quads(src, start), Load(w));
+        const __m256i q1 = _mm256_madd_epi16(Quads(src, start + 4), Load(w + 16));
+        // hadd leaves pixels 0 1 4 5 | 2 3 6 7.
+        return _mm256_permutevar8x32_epi32(_mm256_hadd_epi32(q0, q1), _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
+    }
     // Weights of taps 0 and 1, and of taps 2 and 3, of the eight pixels in order.
     const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
     const __m256i a = _mm256_permutevar8x32_epi32(Load(w), split);
     const __m256i b = _mm256_permutevar8x32_epi32(Load(w + 16), split);
     const __m256i w01 = _mm256_permute2x128_si256(a, b, 0x20), w23 = _mm256_permute2x128_si256(a, b, 0x31);
-    __m256i p01, p23;
-    if (start[7] - start[0] <= 13) {
-        const TPairs p = PairsAt(src, start);
-        p01 = PairOf(p, 0);
-        p23 = PairOf(p, 1);
-    } else {
-        const int* base = reinterpret_cast<const int*>(src);
-        const __m256i idx = Load(start);
-        p01 = _mm256_i32gather_epi32(base, idx, 2);
-        p23 = _mm256_i32gather_epi32(base, _mm256_add_epi32(idx, _mm256_set1_epi32(2)), 2);
-    }
-    return _mm256_add_epi32(_mm256_madd_epi16(p01, w01), _mm256_madd_epi16(p23, w23));
+    const TPairs p = PairsAt(src, start);
+    return _mm256_add_epi32(_mm256_madd_epi16(PairOf(p, 0), w01), _mm256_madd_epi16(PairOf(p, 1), w23));
 }
 
 template <int T>
