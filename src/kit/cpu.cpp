@@ -84,7 +84,7 @@ constexpr RowFunctions MakeTable(CodePath path) {
         t.yuv444ToRgb = row::Yuv444ToRgb_SSSE3;
         t.yuyv422ToRgb = row::Yuyv422ToRgb_SSSE3;
         t.yuv422PToRgb = row::Yuv422PToRgb_SSSE3;
-        t.resizeHoriz = row::ResizeHoriz_SSSE3;  // also the AVX2 path's: wider gave no gain
+        t.resizeHoriz = row::ResizeHoriz_SSSE3;
         t.resizeNearest = row::ResizeNearest_SSSE3;  // likewise
         t.resizeHorizWords = row::ResizeHorizWords_SSSE3;
         t.resizeHalve = row::ResizeHalve_SSSE3;
@@ -102,6 +102,7 @@ constexpr RowFunctions MakeTable(CodePath path) {
         t.resizeVertBytes = row::ResizeVertBytes_AVX2;
         t.resizeHorizWords = row::ResizeHorizWords_AVX2;
         t.resizeHalve = row::ResizeHalve_AVX2;
+        t.resizeHoriz = row::ResizeHoriz_AVX2;
         t.resizeNearestHalve = row::ResizeNearestHalve_AVX2;
     }
 #endif

@@ -100,6 +100,8 @@ void ResizeHalve_C(const uint8_t* row0, const uint8_t* row1, int channels, int c
 
 // Nearest halving: output pixel x is source pixel 2x from `src`, one or four channels.
 void ResizeNearestHalve_C(const uint8_t* src, int channels, int count, uint8_t* dst);
+void ResizeHoriz_AVX2(const uint8_t* src, const int32_t* start, const int16_t* weights, int taps,
+                      int channels, int count, int lastOffset, int rowBytes, int16_t* out);
 void ResizeNearestHalve_AVX2(const uint8_t* src, int channels, int count, uint8_t* dst);
 
 void ResizeHalve_SSE2(const uint8_t* row0, const uint8_t* row1, int channels, int count, uint8_t* dst);

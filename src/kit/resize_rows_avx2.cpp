@@ -191,10 +191,86 @@ int HorizWordsN(const int16_t* src, const int32_t* start, const int16_t* w, int 
     return x;
 }
 
+// Byte shuffles that widen taps 2p and 2p + 1 of every channel of a pixel's window into
+// interleaved words, tap 2p first: [four channels][pair p].
+struct TTapPairs {
+    alignas(16) uint8_t m[2][2][16];
+};
+
+constexpr TTapPairs MakeTapPairs() {
+    TTapPairs t{};
+    for (int four = 0; four < 2; ++four)
+        for (int p = 0; p < 2; ++p)
+            for (int word = 0; word < 8; ++word) {
+                const int c = word / 2, tap = 2 * p + word % 2, channels = four ? 4 : 3;
+                t.m[four][p][2 * word] = c < channels ? static_cast<uint8_t>(tap * channels + c) : 0x80;
+                t.m[four][p][2 * word + 1] = 0x80;
+            }
+    return t;
+}
+
+constexpr TTapPairs kTapPairs = MakeTapPairs();
+
+// Horizontal taps of 8-bit rows (the order used when enlarging vertically), three or four
+// channels: two pixels per register, one per lane, each pixel's window one load; shuffles
+// pair taps t and t + 1 of every channel as words for pmaddwd.
+template <int C, int T>
+int HorizBytesN(const uint8_t* src, const int32_t* start, const int16_t* w, int count, int rowBytes,
+                int16_t* out) {
+    const char z = static_cast<char>(0x80);
+    const __m256i maskA = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(kTapPairs.m[C == 4][0])));
+    const __m256i maskB = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(kTapPairs.m[C == 4][1])));
+    const __m256i round = _mm256_set1_epi32(1 << (kHorizShift - 1));
+    const __m256i spread01 = T == 2 ? _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1) : _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2);
+    const __m256i spread23 = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
+    const int loadBytes = T == 2 ? 8 : 16;
+    auto two = [&](int i) {
+        const uint8_t* a = src + start[i];
+        const uint8_t* b = src + start[i + 1];
+        const __m128i lo = T == 2 ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a))
+                                  : _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+        const __m128i hi = T == 2 ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b))
+                                  : _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+        const __m256i v = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+        const __m256i wi = T == 2 ? _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(w + 2 * i)))
+                                  : _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 4 * i)));
+        __m256i sum = _mm256_madd_epi16(_mm256_shuffle_epi8(v, maskA), _mm256_permutevar8x32_epi32(wi, spread01));
+        if (T == 4)
+            sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_shuffle_epi8(v, maskB),
+                                                          _mm256_permutevar8x32_epi32(wi, spread23)));
+        return _mm256_srai_epi32(_mm256_add_epi32(sum, round), kHorizShift);
+    };
+    // Packing leaves pixels 0 2 | 1 3; three channels then drop each pixel's fourth word.
+    const __m256i drop = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, z, z, z, z,
+                                          0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, z, z, z, z);
+    int x = 0;
+    for (; x + 4 <= count && start[x + 3] + loadBytes <= rowBytes; x += 4) {
+        const __m256i v = _mm256_permute4x64_epi64(_mm256_packs_epi32(two(x), two(x + 2)), 0xD8);
+        if (C == 4)
+            Store(out + 4 * x, v);
+        else
+            Store12x2(reinterpret_cast<uint8_t*>(out + 3 * x), _mm256_shuffle_epi8(v, drop));
+    }
+    return x;
+}
+
 }  // namespace
 
 // Unpacking within lanes leaves, per 32 elements, sums of 0-3 16-19 | 4-7 20-23 | 8-11 24-27
 // | 12-15 28-31; the two packed halves are put back in element order.
+void ResizeHoriz_AVX2(const uint8_t* src, const int32_t* start, const int16_t* weights, int taps,
+                      int channels, int count, int lastOffset, int rowBytes, int16_t* out) {
+    int done = 0;
+    // One channel, and windows wider than the source region, take the SSSE3 row.
+    if (channels != 1 && count > 0 && start[count - 1] + (taps - 1) * channels <= lastOffset) {
+        using Fn = int (*)(const uint8_t*, const int32_t*, const int16_t*, int, int, int16_t*);
+        static const Fn kFns[2][2] = {{HorizBytesN<3, 2>, HorizBytesN<3, 4>}, {HorizBytesN<4, 2>, HorizBytesN<4, 4>}};
+        done = kFns[channels == 4][taps == 4](src, start, weights, count, rowBytes, out);
+    }
+    ResizeHoriz_SSSE3(src, start + done, weights + static_cast<ptrdiff_t>(done) * taps, taps, channels,
+                      count - done, lastOffset, rowBytes, out + static_cast<ptrdiff_t>(done) * channels);
+}
+
 void ResizeVertBytes_AVX2(const uint8_t* const* rows, const int16_t* weights, int taps,
                           int16_t* out, int count) {
     const __m256i w01 = Pair(weights[0], weights[1]);
