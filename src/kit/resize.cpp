@@ -10,7 +10,9 @@
 // path gives the same bytes. Enlarging vertically, each source row a destination row needs is
 // filtered horizontally once into a small ring, then the vertical taps combine those rows.
 // Shrinking vertically, the vertical taps run first over the source columns in use, so the
-// horizontal pass runs only once per destination row.
+// horizontal pass runs only once per destination row. Halving with every tap weighing one
+// half is the rounded mean of each 2 x 2 block, exactly what the two passes give, in one pass.
+// Nearest rows gather each 16 output bytes with byte shuffles from tables built per call.
 //
 // All tables are built once per call; destination rows are then independent of each other, so
 // any split of the rows into bands gives the same bytes.
