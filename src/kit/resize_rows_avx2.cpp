@@ -328,13 +328,13 @@ void ResizeNearestHalve_AVX2(const uint8_t* src, int channels, int count, uint8_
 
 void ResizeHalve_AVX2(const uint8_t* row0, const uint8_t* row1, int channels, int count, uint8_t* dst) {
     const __m256i zero = _mm256_setzero_si256(), two = _mm256_set1_epi16(2);
-    const __m256i low = _mm256_set1_epi16(0x00FF);
     int x = 0;
     if (channels == 1) {
+        // pmaddubsw by ones adds each pair of bytes into a word.
+        const __m256i ones = _mm256_set1_epi8(1);
         auto sums = [&](int i) {
-            const __m256i a = Load(row0 + i), b = Load(row1 + i);
-            const __m256i s = _mm256_add_epi16(_mm256_add_epi16(_mm256_and_si256(a, low), _mm256_srli_epi16(a, 8)),
-                                               _mm256_add_epi16(_mm256_and_si256(b, low), _mm256_srli_epi16(b, 8)));
+            const __m256i s = _mm256_add_epi16(_mm256_maddubs_epi16(Load(row0 + i), ones),
+                                               _mm256_maddubs_epi16(Load(row1 + i), ones));
             return _mm256_srli_epi16(_mm256_add_epi16(s, two), 2);
         };
         for (; x + 32 <= count; x += 32)
