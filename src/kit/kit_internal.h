@@ -90,8 +90,12 @@ void ResizeVertBytes_C(const uint8_t* const* rows, const int16_t* weights, int t
 // Horizontal taps of a Q6 word row into bytes: like ResizeHoriz_C with the element offsets
 // `start` into `src`, reads clamped to element lastOffset, rounded away by kVertShift bits and
 // clamped to 0..255. SIMD rows may read up to 64 words past lastOffset, always with weight 0.
+// One channel with two taps: pairMasks holds, per eight pixels, a pshufb mask per four that
+// takes each pixel's pair of words from eight words at the four's first start (used where
+// those starts lie within 6 words).
 void ResizeHorizWords_C(const int16_t* src, const int32_t* start, const int16_t* weights, int taps,
-                        int channels, int count, int lastOffset, uint8_t* dst);
+                        int channels, int count, int lastOffset, const uint8_t* pairMasks,
+                        uint8_t* dst);
 
 // Linear halving, where every tap weighs one half: each output byte is the rounded mean of a
 // 2 x 2 block, (a + b + c + d + 2) >> 2, which is exactly what the two passes give. Pixel x
@@ -112,11 +116,13 @@ void ResizeVertBytes_SSE2(const uint8_t* const* rows, const int16_t* weights, in
 void ResizeNearest_SSSE3(const uint8_t* src, const int32_t* index, const ResizeNearestGroup* groups,
                          const uint8_t* masks, int channels, int count, uint8_t* dst);
 void ResizeHorizWords_SSSE3(const int16_t* src, const int32_t* start, const int16_t* weights,
-                            int taps, int channels, int count, int lastOffset, uint8_t* dst);
+                            int taps, int channels, int count, int lastOffset,
+                            const uint8_t* pairMasks, uint8_t* dst);
 void ResizeVertBytes_AVX2(const uint8_t* const* rows, const int16_t* weights, int taps,
                           int16_t* out, int count);
 void ResizeHorizWords_AVX2(const int16_t* src, const int32_t* start, const int16_t* weights,
-                           int taps, int channels, int count, int lastOffset, uint8_t* dst);
+                           int taps, int channels, int count, int lastOffset,
+                           const uint8_t* pairMasks, uint8_t* dst);
 
 }  // namespace row
 
@@ -141,7 +147,8 @@ struct RowFunctions {
     void (*resizeVertBytes)(const uint8_t* const* rows, const int16_t* weights, int taps,
                             int16_t* out, int count);
     void (*resizeHorizWords)(const int16_t* src, const int32_t* start, const int16_t* weights,
-                             int taps, int channels, int count, int lastOffset, uint8_t* dst);
+                             int taps, int channels, int count, int lastOffset,
+                             const uint8_t* pairMasks, uint8_t* dst);
     void (*resizeHalve)(const uint8_t* row0, const uint8_t* row1, int channels, int count,
                         uint8_t* dst);
     void (*resizeNearestHalve)(const uint8_t* src, int channels, int count, uint8_t* dst);

@@ -48,7 +48,7 @@ int64_t Align64(int64_t n) { return (n + 63) & ~int64_t{63}; }
 // Work-buffer layout: tables for the destination region, then the rows' scratch (the ring, or
 // the vertically filtered source row, which spans at most the source region's right edge).
 struct Layout {
-    int64_t xIndex, xWeight, yIndex, yWeight, groups, masks, ringRow, scratch, total;
+    int64_t xIndex, xWeight, yIndex, yWeight, groups, masks, pairMasks, ringRow, scratch, total;
 };
 
 Layout LayoutFor(Rect srcRoi, Rect dstRoi, int channels, int taps) {
@@ -61,12 +61,13 @@ Layout LayoutFor(Rect srcRoi, Rect dstRoi, int channels, int taps) {
     const int64_t groupCount = taps == 1 ? dstW * channels / 16 : 0;
     l.groups = Align64(groupCount * static_cast<int64_t>(sizeof(row::ResizeNearestGroup)));
     l.masks = 64 * groupCount;
+    l.pairMasks = taps == 2 && channels == 1 ? Align64(4 * dstW) : 0;
     // Room behind each filtered row for the one extra word a 3-channel SIMD store writes.
     l.ringRow = taps > 1 ? Align64(2 * dstW * channels + 16) : 0;
     const int64_t srcRight = std::max(srcRoi.x, 0) + int64_t{srcRoi.width};
     const int64_t wordRow = taps > 1 ? Align64(2 * (srcRight * channels + kWordRowPad)) : 0;
     l.scratch = std::max(l.ringRow * taps, wordRow);
-    l.total = 64 + l.xIndex + l.xWeight + l.yIndex + l.yWeight + l.groups + l.masks + l.scratch;
+    l.total = 64 + l.xIndex + l.xWeight + l.yIndex + l.yWeight + l.groups + l.masks + l.pairMasks + l.scratch;
     return l;
 }
 
@@ -200,6 +201,16 @@ void FillNearestGroups(const int32_t* xIndex, int count, int channels, int rowBy
     }
 }
 
+// One channel, two taps: per four pixels, the bytes of each pixel's pair of words counted
+// from the four's first start; rows use them where those starts lie within 6 words.
+void FillPairMasks(const int32_t* xIndex, int count, uint8_t* masks) {
+    for (int x = 0; x + 4 <= count; x += 4)
+        for (int j = 0; j < 4; ++j) {
+            const int r = std::min(xIndex[x + j] - xIndex[x], 6);
+            for (int b = 0; b < 4; ++b) masks[4 * (x + j) + b] = static_cast<uint8_t>(2 * r + b);
+        }
+}
+
 // Everything the rows of one resize need, built once; ResizeBand produces any range of them.
 struct Plan {
     int channels, taps;
@@ -214,6 +225,7 @@ struct Plan {
     const int16_t* yWeight;
     const row::ResizeNearestGroup* groups;
     const uint8_t* masks;
+    const uint8_t* pairMasks;
     int colBegin, colEnd;  // vertical-first: the source elements the horizontal taps read
     bool halve;            // every second pixel: linear with taps of one half, or nearest
 };
@@ -282,7 +294,7 @@ void ResizeBand(const Plan& p, int first, int last, uint8_t* scratch) {
             const uint8_t* rows[kMaxTaps];
             for (int t = 0; t < taps; ++t) rows[t] = srcRow(p.yIndex[static_cast<ptrdiff_t>(i) * taps + t]) + p.colBegin;
             vert(rows, p.yWeight + static_cast<ptrdiff_t>(i) * taps, taps, words + p.colBegin, p.colEnd - p.colBegin);
-            horiz(words, p.xIndex, p.xWeight, taps, p.channels, p.countX, p.lastOffset, dstRow(i));
+            horiz(words, p.xIndex, p.xWeight, taps, p.channels, p.countX, p.lastOffset, p.pairMasks, dstRow(i));
         }
         return;
     }
@@ -347,11 +359,13 @@ int Resize(int channels, const uint8_t* src, Size srcSize, int srcStep, Rect src
     auto* yWeight = reinterpret_cast<int16_t*>(q += l.yIndex);
     auto* groups = reinterpret_cast<row::ResizeNearestGroup*>(q += l.yWeight);
     uint8_t* masks = (q += l.groups);
-    uint8_t* scratch = (q += l.masks);
+    uint8_t* pairMasks = (q += l.masks);
+    uint8_t* scratch = (q += l.pairMasks);
     FillTaps(ax, dstRoi.x, xLo, xHi, xFactor, xShift, taps, channels, true, xIndex, xWeight);
     FillTaps(ay, dstRoi.y, yLo, yHi, yFactor, yShift, taps, 1, false, yIndex, yWeight);
     const int rowBytes = srcSize.width * channels;
     if (taps == 1) FillNearestGroups(xIndex, ax.count, channels, rowBytes, groups, masks);
+    if (l.pairMasks) FillPairMasks(xIndex, ax.count, pairMasks);
 
     Plan p{};
     p.channels = channels;
@@ -373,6 +387,7 @@ int Resize(int channels, const uint8_t* src, Size srcSize, int srcStep, Rect src
     p.yWeight = yWeight;
     p.groups = groups;
     p.masks = masks;
+    p.pairMasks = pairMasks;
     // Windows start inside the region and never move left, so the first and last windows
     // bound what the horizontal taps read.
     p.colBegin = xIndex[0];

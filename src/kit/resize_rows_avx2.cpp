@@ -74,9 +74,16 @@ inline __m256i PairOf(const TPairs& p, int k) {
                                                 _mm256_castsi256_ps(oddMask)));
 }
 
-// Sums of eight pixels, two taps, weights w[2x + t].
-inline __m256i Sums1x2(const int16_t* src, const int32_t* start, const int16_t* w) {
+// Sums of eight pixels, two taps, weights w[2x + t]: four pixels per lane through the pair
+// masks where each four's starts lie within 6 words, else through vpermd or gathers.
+inline __m256i Sums1x2(const int16_t* src, const int32_t* start, const int16_t* w, const uint8_t* masks) {
     const __m256i weights = Load(w);
+    if (start[3] - start[0] <= 6 && start[7] - start[4] <= 6) {
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + start[0]));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + start[4]));
+        const __m256i pairs = _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1), Load(masks));
+        return _mm256_madd_epi16(pairs, weights);
+    }
     if (start[7] - start[0] <= 15) return _mm256_madd_epi16(PairOf(PairsAt(src, start), 0), weights);
     return _mm256_madd_epi16(_mm256_i32gather_epi32(reinterpret_cast<const int*>(src), Load(start), 2), weights);
 }
@@ -133,11 +140,12 @@ inline __m256i Sums1x4(const int16_t* src, const int32_t* start, const int16_t* 
 }
 
 template <int T>
-int HorizWords1(const int16_t* src, const int32_t* start, const int16_t* w, int count, uint8_t* dst) {
+int HorizWords1(const int16_t* src, const int32_t* start, const int16_t* w, int count, const uint8_t* masks,
+                uint8_t* dst) {
     int x = 0;
     for (; x + 16 <= count; x += 16) {
-        const __m256i a = T == 2 ? Sums1x2(src, start + x, w + 2 * x) : Sums1x4(src, start + x, w + 4 * x);
-        const __m256i b = T == 2 ? Sums1x2(src, start + x + 8, w + 2 * x + 16)
+        const __m256i a = T == 2 ? Sums1x2(src, start + x, w + 2 * x, masks + 4 * x) : Sums1x4(src, start + x, w + 4 * x);
+        const __m256i b = T == 2 ? Sums1x2(src, start + x + 8, w + 2 * x + 16, masks + 4 * x + 32)
                                  : Sums1x4(src, start + x + 8, w + 4 * x + 32);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), ToBytes(a, b));
     }
@@ -293,11 +301,12 @@ void ResizeVertBytes_AVX2(const uint8_t* const* rows, const int16_t* weights, in
 }
 
 void ResizeHorizWords_AVX2(const int16_t* src, const int32_t* start, const int16_t* weights,
-                           int taps, int channels, int count, int lastOffset, uint8_t* dst) {
+                           int taps, int channels, int count, int lastOffset,
+                           const uint8_t* pairMasks, uint8_t* dst) {
     int done;
     if (channels == 1)
-        done = taps == 2 ? HorizWords1<2>(src, start, weights, count, dst)
-                         : HorizWords1<4>(src, start, weights, count, dst);
+        done = taps == 2 ? HorizWords1<2>(src, start, weights, count, pairMasks, dst)
+                         : HorizWords1<4>(src, start, weights, count, pairMasks, dst);
     else if (channels == 3)
         done = taps == 2 ? HorizWordsN<3, 2>(src, start, weights, count, dst)
                          : HorizWordsN<3, 4>(src, start, weights, count, dst);
@@ -305,7 +314,8 @@ void ResizeHorizWords_AVX2(const int16_t* src, const int32_t* start, const int16
         done = taps == 2 ? HorizWordsN<4, 2>(src, start, weights, count, dst)
                          : HorizWordsN<4, 4>(src, start, weights, count, dst);
     ResizeHorizWords_SSSE3(src, start + done, weights + static_cast<ptrdiff_t>(done) * taps, taps,
-                           channels, count - done, lastOffset, dst + static_cast<ptrdiff_t>(done) * channels);
+                           channels, count - done, lastOffset, nullptr,
+                           dst + static_cast<ptrdiff_t>(done) * channels);
 }
 
 // 32 outputs per step; every load ends on a pixel the row takes.

@@ -51,7 +51,8 @@ void ResizeVertBytes_C(const uint8_t* const* rows, const int16_t* weights, int t
 }
 
 void ResizeHorizWords_C(const int16_t* src, const int32_t* start, const int16_t* weights, int taps,
-                        int channels, int count, int lastOffset, uint8_t* dst) {
+                        int channels, int count, int lastOffset, const uint8_t* /*pairMasks*/,
+                        uint8_t* dst) {
     using Fn = void (*)(const int16_t*, const int32_t*, const int16_t*, int, int, uint8_t*);
     static const Fn kFns[2][3] = {{HorizWordsRow<1, 2>, HorizWordsRow<3, 2>, HorizWordsRow<4, 2>},
                                   {HorizWordsRow<1, 4>, HorizWordsRow<3, 4>, HorizWordsRow<4, 4>}};

@@ -149,7 +149,8 @@ void ResizeHalve_SSSE3(const uint8_t* row0, const uint8_t* row1, int channels, i
 }
 
 void ResizeHorizWords_SSSE3(const int16_t* src, const int32_t* start, const int16_t* weights,
-                            int taps, int channels, int count, int lastOffset, uint8_t* dst) {
+                            int taps, int channels, int count, int lastOffset,
+                            const uint8_t* /*pairMasks*/, uint8_t* dst) {
     int done = 0;
     if (channels == 1)
         done = taps == 2 ? HorizWords1<2>(src, start, weights, count, dst)
@@ -161,7 +162,7 @@ void ResizeHorizWords_SSSE3(const int16_t* src, const int32_t* start, const int1
         done = taps == 2 ? HorizWordsN<4, 2>(src, start, weights, count, dst)
                          : HorizWordsN<4, 4>(src, start, weights, count, dst);
     ResizeHorizWords_C(src, start + done, weights + static_cast<ptrdiff_t>(done) * taps, taps, channels,
-                       count - done, lastOffset, dst + static_cast<ptrdiff_t>(done) * channels);
+                       count - done, lastOffset, nullptr, dst + static_cast<ptrdiff_t>(done) * channels);
 }
 
 }  // namespace row
