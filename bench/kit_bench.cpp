@@ -1,5 +1,6 @@
 // Kit operations on camera-sized frames against memcpy of the same bytes and, where built in,
-// the nearest OpenCV and libyuv calls. Single-threaded; every figure is a median in ms.
+// the nearest OpenCV and libyuv calls. The kit runs on one thread; OpenCV on one, and for
+// resizes also on its default threads. Every figure is a median in ms.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_timing.h"
@@ -18,6 +20,7 @@
 #endif
 #if RZ_BENCH_LIBYUV
 #include <libyuv.h>
+#include <libyuv/scale_rgb.h>
 #endif
 
 namespace {
@@ -206,41 +209,54 @@ void BenchFrame(int w, int h) {
 #endif
     );
 
-    // Resize to three quarters of the frame, as when a large image is shown in a smaller window.
-    const int dw = w * 3 / 4, dh = h * 3 / 4;
-    const char* interName[] = {"", "nearest", "linear", "", "cubic"};
+}
+
+// Resizes: kit, OpenCV on one thread and on its default threads, libyuv (no cubic; its
+// 3-channel scale goes through 4-byte rows).
+struct ResizeResult {
+    int sw, sh, dw, dh, channels, inter;
+    double kit, cv1, cvAll, yuv;
+};
+
+std::vector<ResizeResult> g_resizes;
+
+void BenchResize(int sw, int sh, int dw, int dh) {
     for (int ch : {1, 3, 4}) {
-        uint8_t* src = ch == 1 ? s1.p : ch == 3 ? s3.p : s4.p;
-        uint8_t* dst = ch == 1 ? d1.p : ch == 3 ? d3.p : d4.p;
+        Buf src(static_cast<size_t>(sw) * sh * ch), dst(static_cast<size_t>(dw) * dh * ch);
         for (int inter : {kit::kInterNearest, kit::kInterLinear, kit::kInterCubic}) {
             int bytes = 0;
-            kit::ResizeGetBufSize({0, 0, w, h}, {0, 0, dw, dh}, ch, inter, &bytes);
+            kit::ResizeGetBufSize({0, 0, sw, sh}, {0, 0, dw, dh}, ch, inter, &bytes);
             Buf work(static_cast<size_t>(bytes));
             auto fn = ch == 1 ? kit::ResizeSqrPixel8uC1R : ch == 3 ? kit::ResizeSqrPixel8uC3R : kit::ResizeSqrPixel8uC4R;
-            const std::string name = std::string("resize C") + std::to_string(ch) + " " + interName[inter];
-            std::function<void()> cvFn = none, yuvFn = none;
+            ResizeResult r{sw, sh, dw, dh, ch, inter, 0, -1, -1, -1};
+            r.kit = MedianMs(g_reps, [&] {
+                fn(src.p, {sw, sh}, sw * ch, {0, 0, sw, sh}, dst.p, dw * ch, {0, 0, dw, dh}, double(dw) / sw,
+                   double(dh) / sh, 0, 0, inter, work.p);
+            });
 #if RZ_BENCH_OPENCV
             const int type = ch == 1 ? CV_8UC1 : ch == 3 ? CV_8UC3 : CV_8UC4;
             const int cvInter = inter == kit::kInterNearest ? cv::INTER_NEAREST
                               : inter == kit::kInterLinear ? cv::INTER_LINEAR : cv::INTER_CUBIC;
-            cvFn = [=] {
-                cv::Mat d = cv::Mat(dh, dw, type, dst);
-                cv::resize(cv::Mat(h, w, type, src), d, cv::Size(dw, dh), 0, 0, cvInter);
+            auto cvFn = [&] {
+                cv::Mat d(dh, dw, type, dst.p);
+                cv::resize(cv::Mat(sh, sw, type, src.p), d, cv::Size(dw, dh), 0, 0, cvInter);
             };
+            r.cv1 = MedianMs(g_reps, cvFn);
+            cv::setNumThreads(-1);
+            r.cvAll = MedianMs(g_reps, cvFn);
+            cv::setNumThreads(1);
 #endif
 #if RZ_BENCH_LIBYUV
-            if (inter != kit::kInterCubic && ch != 3) {
+            if (inter != kit::kInterCubic) {
                 const auto filter = inter == kit::kInterNearest ? libyuv::kFilterNone : libyuv::kFilterBilinear;
-                yuvFn = ch == 1 ? std::function<void()>([=] { libyuv::ScalePlane(src, w, w, h, dst, dw, dw, dh, filter); })
-                                : std::function<void()>([=] { libyuv::ARGBScale(src, 4 * w, w, h, dst, 4 * dw, dw, dh, filter); });
+                r.yuv = MedianMs(g_reps, [&] {
+                    if (ch == 1) libyuv::ScalePlane(src.p, sw, sw, sh, dst.p, dw, dw, dh, filter);
+                    else if (ch == 3) libyuv::RGBScale(src.p, 3 * sw, sw, sh, dst.p, 3 * dw, dw, dh, filter);
+                    else libyuv::ARGBScale(src.p, 4 * sw, sw, sh, dst.p, 4 * dw, dw, dh, filter);
+                });
             }
 #endif
-            Add(name.c_str(), w, h, px * ch, static_cast<size_t>(dw) * dh * ch, Target::kOpenCv,
-                [&, fn, src, dst, ch, inter] {
-                    fn(src, {w, h}, w * ch, {0, 0, w, h}, dst, dw * ch, {0, 0, dw, dh}, double(dw) / w,
-                       double(dh) / h, 0, 0, inter, work.p);
-                },
-                cvFn, yuvFn);
+            g_resizes.push_back(r);
         }
     }
 }
@@ -350,6 +366,19 @@ void BenchOnePassRows(int w, int h) {
     );
 }
 
+// One thread: at or below the faster of OpenCV (one thread) and libyuv; cubic also at least
+// 4 x ahead of OpenCV.
+std::string ResizeVerdict(const ResizeResult& r) {
+    double best = r.cv1;
+    if (r.yuv >= 0 && (best < 0 || r.yuv < best)) best = r.yuv;
+    if (best < 0) return "-";
+    bool met = r.kit <= best;
+    if (r.inter == kit::kInterCubic && r.cv1 >= 0) met = met && r.kit * 4 <= r.cv1;
+    char b[48];
+    std::snprintf(b, sizeof b, "%s (%.2f x)", met ? "met" : "missed", r.kit / best);
+    return b;
+}
+
 std::string Cell(double ms) {
     if (ms < 0) return "-";
     char b[32];
@@ -367,10 +396,21 @@ int main(int argc, char** argv) {
     kit::Init();
     static const char* pathNames[] = {"scalar", "SSE2", "SSSE3", "AVX2"};
     std::printf("kit code path: %s; medians of %d runs, ms\n\n", pathNames[static_cast<int>(kit::SelectedCodePath())], g_reps);
-    BenchFrame(1920, 1080);
-    BenchFrame(4096, 3000);
-    BenchOnePassRows(1920, 1080);
-    BenchOnePassRows(4096, 3000);
+    // A second argument "resize" runs only the resize table.
+    const bool resizesOnly = argc > 2 && std::strcmp(argv[2], "resize") == 0;
+    if (!resizesOnly) {
+        BenchFrame(1920, 1080);
+        BenchFrame(4096, 3000);
+        BenchOnePassRows(1920, 1080);
+        BenchOnePassRows(4096, 3000);
+    }
+    for (const auto& f : {std::pair<int, int>{1920, 1080}, {4096, 3000}}) {
+        BenchResize(f.first, f.second, f.first * 3 / 2, f.second * 3 / 2);
+        BenchResize(f.first, f.second, f.first * 3 / 4, f.second * 3 / 4);
+        BenchResize(f.first, f.second, f.first / 2, f.second / 2);
+    }
+    BenchResize(4096, 3000, 1920, 1080);
+    BenchResize(4096, 3000, 1280, 1024);
     std::printf("| operation | frame | kit | memcpy | kit/memcpy | OpenCV | libyuv | target |\n");
     std::printf("|---|---|---|---|---|---|---|---|\n");
     for (const Result& r : g_results) {
@@ -383,5 +423,12 @@ int main(int argc, char** argv) {
                     Cell(r.kit).c_str(), Cell(r.memcpyMs).c_str(), r.kit / r.memcpyMs, Cell(r.cv).c_str(),
                     Cell(r.yuv).c_str(), target.c_str());
     }
+    std::printf("\n| resize | channels | interpolation | kit | OpenCV 1 thread | OpenCV default threads | libyuv | target (kit / best) |\n");
+    std::printf("|---|---|---|---|---|---|---|---|\n");
+    static const char* interName[] = {"", "nearest", "linear", "", "cubic"};
+    for (const ResizeResult& r : g_resizes)
+        std::printf("| %dx%d to %dx%d | %d | %s | %s | %s | %s | %s | %s |\n", r.sw, r.sh, r.dw, r.dh,
+                    r.channels, interName[r.inter], Cell(r.kit).c_str(), Cell(r.cv1).c_str(),
+                    Cell(r.cvAll).c_str(), Cell(r.yuv).c_str(), ResizeVerdict(r).c_str());
     return 0;
 }

@@ -67,13 +67,16 @@ constexpr RowFunctions MakeTable(CodePath path) {
     RowFunctions t{row::SwapChannels3_C, row::SwapChannels4_C, row::RShift16_C,
                    row::Convert16u8u_C, row::PlanesToPacked3_C, row::Yuv444ToRgb_C,
                    row::Yuyv422ToRgb_C, row::Yuv422PToRgb_C, row::ResizeHoriz_C,
-                   row::ResizeVert_C};
+                   row::ResizeVert_C, row::ResizeNearest_C, row::ResizeVertBytes_C,
+                   row::ResizeHorizWords_C, row::ResizeHalve_C, row::ResizeNearestHalve_C};
 #if defined(RZ_KIT_X86)
     if (path >= CodePath::kSse2) {
         t.swapChannels4 = row::SwapChannels4_SSE2;
         t.rshift16 = row::RShift16_SSE2;
         t.convert16u8u = row::Convert16u8u_SSE2;
         t.resizeVert = row::ResizeVert_SSE2;
+        t.resizeVertBytes = row::ResizeVertBytes_SSE2;
+        t.resizeHalve = row::ResizeHalve_SSE2;
     }
     if (path >= CodePath::kSsse3) {
         t.swapChannels3 = row::SwapChannels3_SSSE3;
@@ -82,7 +85,10 @@ constexpr RowFunctions MakeTable(CodePath path) {
         t.yuv444ToRgb = row::Yuv444ToRgb_SSSE3;
         t.yuyv422ToRgb = row::Yuyv422ToRgb_SSSE3;
         t.yuv422PToRgb = row::Yuv422PToRgb_SSSE3;
-        t.resizeHoriz = row::ResizeHoriz_SSSE3;  // also the AVX2 path's: wider gave no gain
+        t.resizeHoriz = row::ResizeHoriz_SSSE3;
+        t.resizeNearest = row::ResizeNearest_SSSE3;  // likewise
+        t.resizeHorizWords = row::ResizeHorizWords_SSSE3;
+        t.resizeHalve = row::ResizeHalve_SSSE3;
     }
     if (path >= CodePath::kAvx2) {
         t.swapChannels3 = row::SwapChannels3_AVX2;
@@ -94,6 +100,11 @@ constexpr RowFunctions MakeTable(CodePath path) {
         t.yuyv422ToRgb = row::Yuyv422ToRgb_AVX2;
         t.yuv422PToRgb = row::Yuv422PToRgb_AVX2;
         t.resizeVert = row::ResizeVert_AVX2;
+        t.resizeVertBytes = row::ResizeVertBytes_AVX2;
+        t.resizeHorizWords = row::ResizeHorizWords_AVX2;
+        t.resizeHalve = row::ResizeHalve_AVX2;
+        t.resizeHoriz = row::ResizeHoriz_AVX2;
+        t.resizeNearestHalve = row::ResizeNearestHalve_AVX2;
     }
 #endif
     AddConvertRows(t, path);

@@ -112,6 +112,58 @@ void Yuv422PToBgr_AVX2(const uint8_t* y, const uint8_t* u, const uint8_t* v, uin
                        int width);
 void RShiftConvert16u8u_AVX2(const uint16_t* src, uint8_t* dst, int width, uint32_t shift);
 
+// Resize rows of the vertical-first order (used when shrinking vertically) and nearest rows.
+// Nearest output bytes go in groups of 16: a group reads `loads` (1 to 4) windows of 16 source
+// bytes from `base` and takes each byte through the group's masks (64 bytes per group, one
+// pshufb mask per window); loads = 0 leaves the group to plain copies.
+struct ResizeNearestGroup {
+    int32_t base;
+    int32_t loads;
+};
+// Nearest: output pixel x is the pixel at byte offset index[x]; the groups serve SIMD rows.
+void ResizeNearest_C(const uint8_t* src, const int32_t* index, const ResizeNearestGroup* groups,
+                     const uint8_t* masks, int channels, int count, uint8_t* dst);
+// Vertical taps of 8-bit rows into Q6 words: out[i] = (sum of weights[t] * rows[t][i]) rounded
+// away by kHorizShift bits; taps is 2 or 4.
+void ResizeVertBytes_C(const uint8_t* const* rows, const int16_t* weights, int taps, int16_t* out,
+                       int count);
+// Horizontal taps of a Q6 word row into bytes: like ResizeHoriz_C with the element offsets
+// `start` into `src`, reads clamped to element lastOffset, rounded away by kVertShift bits and
+// clamped to 0..255. SIMD rows may read up to 64 words past lastOffset, always with weight 0.
+// One channel with two taps: pairMasks holds, per eight pixels, a pshufb mask per four that
+// takes each pixel's pair of words from eight words at the four's first start (used where
+// those starts lie within 6 words).
+void ResizeHorizWords_C(const int16_t* src, const int32_t* start, const int16_t* weights, int taps,
+                        int channels, int count, int lastOffset, const uint8_t* pairMasks,
+                        uint8_t* dst);
+
+// Linear halving, where every tap weighs one half: each output byte is the rounded mean of a
+// 2 x 2 block, (a + b + c + d + 2) >> 2, which is exactly what the two passes give. Pixel x
+// reads pixels 2x and 2x + 1 of both rows.
+void ResizeHalve_C(const uint8_t* row0, const uint8_t* row1, int channels, int count, uint8_t* dst);
+
+// Nearest halving: output pixel x is source pixel 2x from `src`, one or four channels.
+void ResizeNearestHalve_C(const uint8_t* src, int channels, int count, uint8_t* dst);
+void ResizeHoriz_AVX2(const uint8_t* src, const int32_t* start, const int16_t* weights, int taps,
+                      int channels, int count, int lastOffset, int rowBytes, int16_t* out);
+void ResizeNearestHalve_AVX2(const uint8_t* src, int channels, int count, uint8_t* dst);
+
+void ResizeHalve_SSE2(const uint8_t* row0, const uint8_t* row1, int channels, int count, uint8_t* dst);
+void ResizeHalve_SSSE3(const uint8_t* row0, const uint8_t* row1, int channels, int count, uint8_t* dst);
+void ResizeHalve_AVX2(const uint8_t* row0, const uint8_t* row1, int channels, int count, uint8_t* dst);
+void ResizeVertBytes_SSE2(const uint8_t* const* rows, const int16_t* weights, int taps,
+                          int16_t* out, int count);
+void ResizeNearest_SSSE3(const uint8_t* src, const int32_t* index, const ResizeNearestGroup* groups,
+                         const uint8_t* masks, int channels, int count, uint8_t* dst);
+void ResizeHorizWords_SSSE3(const int16_t* src, const int32_t* start, const int16_t* weights,
+                            int taps, int channels, int count, int lastOffset,
+                            const uint8_t* pairMasks, uint8_t* dst);
+void ResizeVertBytes_AVX2(const uint8_t* const* rows, const int16_t* weights, int taps,
+                          int16_t* out, int count);
+void ResizeHorizWords_AVX2(const int16_t* src, const int32_t* start, const int16_t* weights,
+                           int taps, int channels, int count, int lastOffset,
+                           const uint8_t* pairMasks, uint8_t* dst);
+
 }  // namespace row
 
 struct RowFunctions {
@@ -129,6 +181,17 @@ struct RowFunctions {
                         int channels, int count, int lastOffset, int rowBytes, int16_t* out);
     void (*resizeVert)(const int16_t* const* rows, const int16_t* weights, int taps, uint8_t* dst,
                        int count);
+    void (*resizeNearest)(const uint8_t* src, const int32_t* index,
+                          const row::ResizeNearestGroup* groups, const uint8_t* masks,
+                          int channels, int count, uint8_t* dst);
+    void (*resizeVertBytes)(const uint8_t* const* rows, const int16_t* weights, int taps,
+                            int16_t* out, int count);
+    void (*resizeHorizWords)(const int16_t* src, const int32_t* start, const int16_t* weights,
+                             int taps, int channels, int count, int lastOffset,
+                             const uint8_t* pairMasks, uint8_t* dst);
+    void (*resizeHalve)(const uint8_t* row0, const uint8_t* row1, int channels, int count,
+                        uint8_t* dst);
+    void (*resizeNearestHalve)(const uint8_t* src, int channels, int count, uint8_t* dst);
     // One-pass conversions, set by AddConvertRows.
     void (*yuv444ToBgr)(const uint8_t* src, uint8_t* dst, int width, const int order[3]) = nullptr;
     void (*yuyv422ToBgr)(const uint8_t* src, uint8_t* dst, int width) = nullptr;

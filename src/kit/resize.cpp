@@ -6,9 +6,16 @@
 // Nearest takes the source pixel whose area holds the mapped centre; linear is bilinear; cubic
 // is Keys' cubic convolution with a = -0.5 (Catmull-Rom), clamped to 0..255.
 //
-// Linear and cubic are separable: each source row a destination row needs is filtered
-// horizontally once into Q6 int16 values kept in a small ring, then the vertical taps combine
-// those rows. Both passes are integer, so every code path gives the same bytes.
+// Linear and cubic are separable, in two integer passes through Q6 int16 values, so every code
+// path gives the same bytes. Enlarging vertically, each source row a destination row needs is
+// filtered horizontally once into a small ring, then the vertical taps combine those rows.
+// Shrinking vertically, the vertical taps run first over the source columns in use, so the
+// horizontal pass runs only once per destination row. Halving with every tap weighing one
+// half is the rounded mean of each 2 x 2 block, exactly what the two passes give, in one pass.
+// Nearest rows gather each 16 output bytes with byte shuffles from tables built per call.
+//
+// All tables are built once per call; destination rows are then independent of each other, so
+// any split of the rows into bands gives the same bytes.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -23,6 +30,9 @@ namespace kit {
 namespace {
 
 constexpr int kMaxTaps = 4;
+// Zero words behind the vertically filtered row: SIMD horizontal rows read up to 64 past the
+// region's last element, always with weight 0.
+constexpr int kWordRowPad = 64;
 
 int TapsOf(int interpolation) {
     switch (interpolation) {
@@ -35,20 +45,29 @@ int TapsOf(int interpolation) {
 
 int64_t Align64(int64_t n) { return (n + 63) & ~int64_t{63}; }
 
-// Work-buffer layout; it depends only on the destination region, the channels and the taps.
+// Work-buffer layout: tables for the destination region, then the rows' scratch (the ring, or
+// the vertically filtered source row, which spans at most the source region's right edge).
 struct Layout {
-    int64_t xIndex, xWeight, yIndex, yWeight, ringRow, total;
+    int64_t xIndex, xWeight, yIndex, yWeight, groups, masks, pairMasks, ringRow, scratch, total;
 };
 
-Layout LayoutFor(int dstW, int dstH, int channels, int taps) {
+Layout LayoutFor(Rect srcRoi, Rect dstRoi, int channels, int taps) {
     Layout l;
-    l.xIndex = Align64(int64_t{4} * dstW);
-    l.xWeight = taps > 1 ? Align64(int64_t{2} * dstW * taps) : 0;
-    l.yIndex = Align64(int64_t{4} * dstH * taps);
-    l.yWeight = taps > 1 ? Align64(int64_t{2} * dstH * taps) : 0;
+    const int64_t dstW = dstRoi.width, dstH = dstRoi.height;
+    l.xIndex = Align64(4 * dstW);
+    l.xWeight = taps > 1 ? Align64(2 * dstW * taps) : 0;
+    l.yIndex = Align64(4 * dstH * taps);
+    l.yWeight = taps > 1 ? Align64(2 * dstH * taps) : 0;
+    const int64_t groupCount = taps == 1 ? dstW * channels / 16 : 0;
+    l.groups = Align64(groupCount * static_cast<int64_t>(sizeof(row::ResizeNearestGroup)));
+    l.masks = 64 * groupCount;
+    l.pairMasks = taps == 2 && channels == 1 ? Align64(4 * dstW) : 0;
     // Room behind each filtered row for the one extra word a 3-channel SIMD store writes.
-    l.ringRow = taps > 1 ? Align64(int64_t{2} * dstW * channels + 16) : 0;
-    l.total = 64 + l.xIndex + l.xWeight + l.yIndex + l.yWeight + l.ringRow * taps;
+    l.ringRow = taps > 1 ? Align64(2 * dstW * channels + 16) : 0;
+    const int64_t srcRight = std::max(srcRoi.x, 0) + int64_t{srcRoi.width};
+    const int64_t wordRow = taps > 1 ? Align64(2 * (srcRight * channels + kWordRowPad)) : 0;
+    l.scratch = std::max(l.ringRow * taps, wordRow);
+    l.total = 64 + l.xIndex + l.xWeight + l.yIndex + l.yWeight + l.groups + l.masks + l.pairMasks + l.scratch;
     return l;
 }
 
@@ -64,7 +83,9 @@ double Keys(double d) {
 void QuantizeWeights(const double* w, int taps, int16_t* out) {
     int sum = 0, largest = 0;
     for (int t = 0; t < taps; ++t) {
-        out[t] = static_cast<int16_t>(std::lround(w[t] * (1 << row::kWeightBits)));
+        // Rounded half away from zero, as lround, without its library call.
+        const double v = w[t] * (1 << row::kWeightBits);
+        out[t] = static_cast<int16_t>(v < 0 ? -static_cast<int>(0.5 - v) : static_cast<int>(v + 0.5));
         sum += out[t];
         if (w[t] > w[largest]) largest = t;
     }
@@ -139,24 +160,168 @@ void FillTaps(const Axis& a, int dstStart, int srcLo, int srcHi, double factor, 
     }
 }
 
-template <int C>
-void NearestRow(const uint8_t* src, const int32_t* index, int n, uint8_t* dst) {
-    for (int x = 0; x < n; ++x, dst += C) std::memcpy(dst, src + index[x], C);
-}
-
-// One channel: eight gathered bytes per store.
-template <>
-void NearestRow<1>(const uint8_t* src, const int32_t* index, int n, uint8_t* dst) {
-    int x = 0;
-    for (; x + 8 <= n; x += 8) {
-        uint64_t v = 0;
-        for (int i = 7; i >= 0; --i) v = (v << 8) | src[index[x + i]];
-        std::memcpy(dst + x, &v, 8);  // little-endian: byte i is pixel x + i
+// Nearest rows read their 16-byte groups through shuffles: each group's source bytes, from the
+// lowest, in at most four windows of 16 that end inside the source row. Groups take the same
+// number of windows where they can, so the row's branch on it is predictable.
+void FillNearestGroups(const int32_t* xIndex, int count, int channels, int rowBytes,
+                       row::ResizeNearestGroup* groups, uint8_t* masks) {
+    const int groupCount = count * channels / 16;
+    // Source byte of each of a group's 16 output bytes.
+    auto sources = [&](int g, int out[16]) {
+        int x = 16 * g / channels, c = 16 * g % channels;
+        for (int i = 0; i < 16; ++i) {
+            out[i] = xIndex[x] + c;
+            if (++c == channels) c = 0, ++x;
+        }
+    };
+    int most = 0;
+    for (int g = 0; g < groupCount; ++g) {
+        int b[16];
+        sources(g, b);
+        const int lo = *std::min_element(b, b + 16), hi = *std::max_element(b, b + 16);
+        const int loads = (hi - lo) / 16 + 1;
+        groups[g] = {lo, loads > 4 ? 0 : loads};
+        most = std::max(most, groups[g].loads);
     }
-    for (; x < n; ++x) dst[x] = src[index[x]];
+    for (int g = 0; g < groupCount; ++g) {
+        row::ResizeNearestGroup& gr = groups[g];
+        if (gr.loads == 0) continue;
+        if (int64_t{gr.base} + 16 * most <= rowBytes)
+            gr.loads = most;
+        else if (int64_t{gr.base} + 16 * gr.loads > rowBytes)
+            gr.loads = 0;
+        int b[16];
+        sources(g, b);
+        uint8_t* m = masks + 64 * static_cast<ptrdiff_t>(g);
+        for (int k = 0; k < gr.loads; ++k)
+            for (int i = 0; i < 16; ++i) {
+                const int d = b[i] - gr.base - 16 * k;
+                m[16 * k + i] = static_cast<uint8_t>(d >= 0 && d < 16 ? d : 0x80);
+            }
+    }
 }
 
-using NearestFn = void (*)(const uint8_t*, const int32_t*, int, uint8_t*);
+// One channel, two taps: per four pixels, the bytes of each pixel's pair of words counted
+// from the four's first start; rows use them where those starts lie within 6 words.
+void FillPairMasks(const int32_t* xIndex, int count, uint8_t* masks) {
+    for (int x = 0; x + 4 <= count; x += 4)
+        for (int j = 0; j < 4; ++j) {
+            const int r = std::min(xIndex[x + j] - xIndex[x], 6);
+            for (int b = 0; b < 4; ++b) masks[4 * (x + j) + b] = static_cast<uint8_t>(2 * r + b);
+        }
+}
+
+// Everything the rows of one resize need, built once; ResizeBand produces any range of them.
+struct Plan {
+    int channels, taps;
+    bool vertFirst;
+    const uint8_t* src;
+    int srcStep, rowBytes, lastOffset;
+    uint8_t* dst;
+    int dstStep, dstX, dstY, countX, countY;
+    const int32_t* xIndex;
+    const int16_t* xWeight;
+    const int32_t* yIndex;
+    const int16_t* yWeight;
+    const row::ResizeNearestGroup* groups;
+    const uint8_t* masks;
+    const uint8_t* pairMasks;
+    int colBegin, colEnd;  // vertical-first: the source elements the horizontal taps read
+    bool halve;            // every second pixel: linear with taps of one half, or nearest
+};
+
+// Nearest taking every second pixel, with one or four channels.
+bool IsNearestHalving(const int32_t* xIndex, int countX, int channels) {
+    if (channels == 3) return false;
+    for (int x = 0; x < countX; ++x)
+        if (xIndex[x] != xIndex[0] + 2 * channels * x) return false;
+    return true;
+}
+
+// Linear halving on both axes: every weight is one half, windows of consecutive rows and of
+// pixels two apart. Then each output is the rounded mean of a 2 x 2 block.
+bool IsHalving(const int32_t* xIndex, const int16_t* xWeight, int countX, const int32_t* yIndex,
+               const int16_t* yWeight, int countY, int channels) {
+    const int16_t half = 1 << (row::kWeightBits - 1);
+    for (int x = 0; x < countX; ++x)
+        if (xWeight[2 * x] != half || xWeight[2 * x + 1] != half || xIndex[x] != xIndex[0] + 2 * channels * x)
+            return false;
+    for (int i = 0; i < countY; ++i)
+        if (yWeight[2 * i] != half || yWeight[2 * i + 1] != half || yIndex[2 * i + 1] != yIndex[2 * i] + 1)
+            return false;
+    return true;
+}
+
+// Destination rows [first, last) of the written range; `scratch` is the layout's scratch,
+// one per band that runs at the same time.
+void ResizeBand(const Plan& p, int first, int last, uint8_t* scratch) {
+    auto dstRow = [&](int i) {
+        return p.dst + static_cast<ptrdiff_t>(p.dstStep) * (p.dstY + i) + static_cast<ptrdiff_t>(p.dstX) * p.channels;
+    };
+    auto srcRow = [&](int y) { return p.src + static_cast<ptrdiff_t>(p.srcStep) * y; };
+    const size_t outBytes = static_cast<size_t>(p.countX) * p.channels;
+    const int taps = p.taps;
+
+    if (taps == 1) {
+        const auto nearest = Rows().resizeNearest;
+        const auto halve = Rows().resizeNearestHalve;
+        for (int i = first; i < last; ++i) {
+            if (i > first && p.yIndex[i] == p.yIndex[i - 1])
+                std::memcpy(dstRow(i), dstRow(i - 1), outBytes);
+            else if (p.halve)
+                halve(srcRow(p.yIndex[i]) + p.xIndex[0], p.channels, p.countX, dstRow(i));
+            else
+                nearest(srcRow(p.yIndex[i]), p.xIndex, p.groups, p.masks, p.channels, p.countX, dstRow(i));
+        }
+        return;
+    }
+
+    if (p.halve) {
+        const auto halve = Rows().resizeHalve;
+        for (int i = first; i < last; ++i) {
+            const int y = p.yIndex[2 * static_cast<ptrdiff_t>(i)];
+            halve(srcRow(y) + p.colBegin, srcRow(y + 1) + p.colBegin, p.channels, p.countX, dstRow(i));
+        }
+        return;
+    }
+
+    if (p.vertFirst) {
+        const auto vert = Rows().resizeVertBytes;
+        const auto horiz = Rows().resizeHorizWords;
+        auto* words = reinterpret_cast<int16_t*>(scratch);
+        std::memset(words + p.colEnd, 0, sizeof(int16_t) * kWordRowPad);
+        for (int i = first; i < last; ++i) {
+            const uint8_t* rows[kMaxTaps];
+            for (int t = 0; t < taps; ++t) rows[t] = srcRow(p.yIndex[static_cast<ptrdiff_t>(i) * taps + t]) + p.colBegin;
+            vert(rows, p.yWeight + static_cast<ptrdiff_t>(i) * taps, taps, words + p.colBegin, p.colEnd - p.colBegin);
+            horiz(words, p.xIndex, p.xWeight, taps, p.channels, p.countX, p.lastOffset, p.pairMasks, dstRow(i));
+        }
+        return;
+    }
+
+    const auto horiz = Rows().resizeHoriz;
+    const auto vert = Rows().resizeVert;
+    const int64_t ringRow = Align64(int64_t{2} * p.countX * p.channels + 16);
+    int ringHolds[kMaxTaps];
+    for (int& r : ringHolds) r = -1;
+    for (int i = first; i < last; ++i) {
+        const int32_t* rowsNeeded = p.yIndex + static_cast<ptrdiff_t>(i) * taps;
+        const int16_t* rows[kMaxTaps];
+        for (int t = 0; t < taps; ++t) {
+            // Clamped taps are consecutive rows, so their slots never collide.
+            const int sy = rowsNeeded[t];
+            const int slot = sy % taps;
+            auto* filtered = reinterpret_cast<int16_t*>(scratch + ringRow * slot);
+            if (ringHolds[slot] != sy) {
+                horiz(srcRow(sy), p.xIndex, p.xWeight, taps, p.channels, p.countX, p.lastOffset,
+                      p.rowBytes, filtered);
+                ringHolds[slot] = sy;
+            }
+            rows[t] = filtered;
+        }
+        vert(rows, p.yWeight + static_cast<ptrdiff_t>(i) * taps, taps, dstRow(i), static_cast<int>(outBytes));
+    }
+}
 
 int Resize(int channels, const uint8_t* src, Size srcSize, int srcStep, Rect srcRoi, uint8_t* dst,
            int dstStep, Rect dstRoi, double xFactor, double yFactor, double xShift, double yShift,
@@ -186,58 +351,50 @@ int Resize(int channels, const uint8_t* src, Size srcSize, int srcStep, Rect src
     const Axis ay = MapAxis(dstRoi.y, dstRoi.height, yLo, yHi, yFactor, yShift);
     if (ax.count == 0 || ay.count == 0) return kStatusOk;
 
-    const Layout l = LayoutFor(dstRoi.width, dstRoi.height, channels, taps);
-    uint8_t* p = buffer + ((64 - reinterpret_cast<uintptr_t>(buffer) % 64) % 64);
-    auto* xIndex = reinterpret_cast<int32_t*>(p);
-    auto* xWeight = reinterpret_cast<int16_t*>(p += l.xIndex);
-    auto* yIndex = reinterpret_cast<int32_t*>(p += l.xWeight);
-    auto* yWeight = reinterpret_cast<int16_t*>(p += l.yIndex);
-    uint8_t* ring = (p += l.yWeight);
+    const Layout l = LayoutFor(srcRoi, dstRoi, channels, taps);
+    uint8_t* q = buffer + ((64 - reinterpret_cast<uintptr_t>(buffer) % 64) % 64);
+    auto* xIndex = reinterpret_cast<int32_t*>(q);
+    auto* xWeight = reinterpret_cast<int16_t*>(q += l.xIndex);
+    auto* yIndex = reinterpret_cast<int32_t*>(q += l.xWeight);
+    auto* yWeight = reinterpret_cast<int16_t*>(q += l.yIndex);
+    auto* groups = reinterpret_cast<row::ResizeNearestGroup*>(q += l.yWeight);
+    uint8_t* masks = (q += l.groups);
+    uint8_t* pairMasks = (q += l.masks);
+    uint8_t* scratch = (q += l.pairMasks);
     FillTaps(ax, dstRoi.x, xLo, xHi, xFactor, xShift, taps, channels, true, xIndex, xWeight);
     FillTaps(ay, dstRoi.y, yLo, yHi, yFactor, yShift, taps, 1, false, yIndex, yWeight);
+    const int rowBytes = srcSize.width * channels;
+    if (taps == 1) FillNearestGroups(xIndex, ax.count, channels, rowBytes, groups, masks);
+    if (l.pairMasks) FillPairMasks(xIndex, ax.count, pairMasks);
 
-    const int dstX = dstRoi.x + ax.first;
-    auto dstRow = [&](int i) {
-        return dst + static_cast<ptrdiff_t>(dstStep) * (dstRoi.y + ay.first + i) +
-               static_cast<ptrdiff_t>(dstX) * channels;
-    };
-    auto srcRow = [&](int y) { return src + static_cast<ptrdiff_t>(srcStep) * y; };
-    const size_t outBytes = static_cast<size_t>(ax.count) * channels;
-
-    if (taps == 1) {
-        const NearestFn fn = channels == 1 ? NearestRow<1> : channels == 3 ? NearestRow<3> : NearestRow<4>;
-        for (int i = 0; i < ay.count; ++i) {
-            if (i > 0 && yIndex[i] == yIndex[i - 1])
-                std::memcpy(dstRow(i), dstRow(i - 1), outBytes);
-            else
-                fn(srcRow(yIndex[i]), xIndex, ax.count, dstRow(i));
-        }
-        return kStatusOk;
-    }
-
-    const auto horiz = Rows().resizeHoriz;
-    const auto vert = Rows().resizeVert;
-    const int lastOffset = (xHi - 1) * channels, rowBytes = srcSize.width * channels;
-    int ringHolds[kMaxTaps];
-    for (int& r : ringHolds) r = -1;
-    for (int i = 0; i < ay.count; ++i) {
-        const int32_t* rowsNeeded = yIndex + static_cast<ptrdiff_t>(i) * taps;
-        const int16_t* rows[kMaxTaps];
-        for (int t = 0; t < taps; ++t) {
-            // Clamped taps are consecutive rows, so their slots never collide.
-            const int sy = rowsNeeded[t];
-            const int slot = sy % taps;
-            auto* filtered = reinterpret_cast<int16_t*>(ring + l.ringRow * slot);
-            if (ringHolds[slot] != sy) {
-                horiz(srcRow(sy), xIndex, xWeight, taps, channels, ax.count, lastOffset, rowBytes,
-                      filtered);
-                ringHolds[slot] = sy;
-            }
-            rows[t] = filtered;
-        }
-        vert(rows, yWeight + static_cast<ptrdiff_t>(i) * taps, taps, dstRow(i),
-             static_cast<int>(outBytes));
-    }
+    Plan p{};
+    p.channels = channels;
+    p.taps = taps;
+    p.vertFirst = taps > 1 && yFactor < 1.0;
+    p.src = src;
+    p.srcStep = srcStep;
+    p.rowBytes = rowBytes;
+    p.lastOffset = (xHi - 1) * channels;
+    p.dst = dst;
+    p.dstStep = dstStep;
+    p.dstX = dstRoi.x + ax.first;
+    p.dstY = dstRoi.y + ay.first;
+    p.countX = ax.count;
+    p.countY = ay.count;
+    p.xIndex = xIndex;
+    p.xWeight = xWeight;
+    p.yIndex = yIndex;
+    p.yWeight = yWeight;
+    p.groups = groups;
+    p.masks = masks;
+    p.pairMasks = pairMasks;
+    // Windows start inside the region and never move left, so the first and last windows
+    // bound what the horizontal taps read.
+    p.colBegin = xIndex[0];
+    p.colEnd = std::min(xIndex[ax.count - 1] + taps * channels, xHi * channels);
+    p.halve = taps == 1 ? IsNearestHalving(xIndex, ax.count, channels)
+                        : taps == 2 && IsHalving(xIndex, xWeight, ax.count, yIndex, yWeight, ay.count, channels);
+    ResizeBand(p, 0, ay.count, scratch);
     return kStatusOk;
 }
 
@@ -249,7 +406,7 @@ int ResizeGetBufSize(Rect srcRoi, Rect dstRoi, int channels, int interpolation, 
     if (taps == 0 || (channels != 1 && channels != 3 && channels != 4)) return kStatusBadArgument;
     if (srcRoi.width < 1 || srcRoi.height < 1 || dstRoi.width < 1 || dstRoi.height < 1)
         return kStatusBadSize;
-    const int64_t total = LayoutFor(dstRoi.width, dstRoi.height, channels, taps).total;
+    const int64_t total = LayoutFor(srcRoi, dstRoi, channels, taps).total;
     if (total > std::numeric_limits<int32_t>::max()) return kStatusBadSize;
     *bytes = static_cast<int>(total);
     return kStatusOk;

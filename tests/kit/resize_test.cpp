@@ -1,5 +1,6 @@
 // Square-pixel resize: the written region, identity, known small cases, kernels against a
-// double-precision evaluation, the work-buffer size, SIMD paths against the reference, bad input.
+// double-precision evaluation (enlarging and shrinking, which filter in opposite orders), the
+// work-buffer size, SIMD paths against the reference at many ratios, bad input.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -93,6 +94,28 @@ double Reference(const Call& c, Image& src, int dx, int dy, int ch) {
 const int kInters[] = {kit::kInterNearest, kit::kInterLinear, kit::kInterCubic};
 const int kChannels[] = {1, 3, 4};
 
+// Every interpolation of the call: nothing outside the written region changes, and linear and
+// cubic are within 1 of the double-precision kernels.
+void ExpectRegionAndKernels(Call c, std::mt19937& rng) {
+    for (int inter : kInters) {
+        c.inter = inter;
+        Resized r(c, rng);
+        ASSERT_EQ(r.status, kit::kStatusOk);
+        for (int y = 0; y < c.dstH; ++y)
+            for (int x = 0; x < c.dstW; ++x) {
+                const uint8_t* p = r.px(x, y, c.channels);
+                for (int k = 0; k < c.channels; ++k) {
+                    if (!Written(c, x, y)) {
+                        ASSERT_EQ(p[k], 0xEE) << "written outside at " << x << "," << y << ", inter " << inter;
+                    } else if (inter != kit::kInterNearest) {
+                        ASSERT_NEAR(p[k], Reference(c, r.src, x, y, k), 1.0)
+                            << "at " << x << "," << y << " channel " << k << ", inter " << inter;
+                    }
+                }
+            }
+    }
+}
+
 TEST(KitResize, FactorOneIsIdentity) {
     std::mt19937 rng(5);
     for (int ch : kChannels)
@@ -136,24 +159,7 @@ TEST(KitResize, RegionsShiftsAndKernels) {
         {4, 0, {13, 11}, {-3, 2, 30, 5}, {1, 0, 40, 30}, 2.9, 3.1, 1.5, -0.75, 42, 31},
         {3, 0, {50, 20}, {10, 5, 30, 10}, {0, 0, 64, 64}, 1.0, 1.0, 3.0, -2.0, 64, 64},
     };
-    for (Call c : calls)
-        for (int inter : kInters) {
-            c.inter = inter;
-            Resized r(c, rng);
-            ASSERT_EQ(r.status, kit::kStatusOk);
-            for (int y = 0; y < c.dstH; ++y)
-                for (int x = 0; x < c.dstW; ++x) {
-                    const uint8_t* p = r.px(x, y, c.channels);
-                    for (int k = 0; k < c.channels; ++k) {
-                        if (!Written(c, x, y)) {
-                            ASSERT_EQ(p[k], 0xEE) << "written outside at " << x << "," << y << ", inter " << inter;
-                        } else if (inter != kit::kInterNearest) {
-                            ASSERT_NEAR(p[k], Reference(c, r.src, x, y, k), 1.0)
-                                << "at " << x << "," << y << " channel " << k << ", inter " << inter;
-                        }
-                    }
-                }
-        }
+    for (const Call& c : calls) ExpectRegionAndKernels(c, rng);
 }
 
 TEST(KitResize, KnownSmallCases) {
@@ -215,6 +221,112 @@ TEST(KitResize, EverySimdPathMatchesTheReference) {
                 << kittest::PathName(p) << ": " << sw << "x" << sh << " to " << dw << "x" << dh << ", "
                 << ch << " channels, inter " << base.inter;
         }
+    }
+}
+
+// Shrinking vertically filters vertically first: the same kernels, regions and edges hold.
+TEST(KitResize, ShrinkingKeepsRegionsAndKernels) {
+    std::mt19937 rng(10);
+    const Call calls[] = {
+        {1, 0, {90, 60}, {7, 5, 61, 44}, {3, 2, 40, 30}, 0.47, 0.36, 1.25, -0.5, 45, 33},
+        {3, 0, {64, 64}, {0, 0, 64, 64}, {0, 0, 32, 32}, 0.5, 0.5, 0, 0, 32, 32},
+        {4, 0, {50, 41}, {-4, 3, 30, 50}, {2, 1, 30, 20}, 1.6, 0.3125, -2.0, 0.75, 33, 22},
+        {3, 0, {3, 40}, {1, 0, 2, 40}, {0, 0, 9, 11}, 2.5, 0.27, 0, 0, 9, 11},
+        {4, 0, {81, 9}, {0, 0, 81, 9}, {0, 0, 40, 4}, 0.49, 0.45, 0, 0, 40, 4},
+    };
+    for (const Call& c : calls) ExpectRegionAndKernels(c, rng);
+}
+
+// Nearest takes the pixel whose area holds the mapped centre, at every ratio.
+TEST(KitResize, NearestPicksThePixelUnderTheCentre) {
+    kittest::PathGuard guard;
+    std::mt19937 rng(11);
+    const double ratios[] = {3.0, 1.5, 1.1, 0.75, 0.5, 0.47, 0.3125, 0.2};
+    for (kit::CodePath path : {kit::CodePath::kScalar, kit::CodePath::kSsse3, kit::CodePath::kAvx2}) {
+        if (kit::SelectCodePath(path) != kit::kStatusOk) continue;
+        for (int ch : kChannels)
+            for (double f : ratios) {
+                const int sw = 203, sh = 5;
+                const int dw = static_cast<int>(sw * f), dh = 3;
+                const Call c{ch, kit::kInterNearest, {sw, sh}, {0, 0, sw, sh}, {0, 0, dw, dh}, f, 0.6, 0, 0, dw, dh};
+                Resized r(c, rng);
+                ASSERT_EQ(r.status, kit::kStatusOk);
+                for (int y = 0; y < dh; ++y)
+                    for (int x = 0; x < dw; ++x) {
+                        const int sx = std::min(sw - 1, static_cast<int>(std::floor((x + 0.5) / f)));
+                        const int sy = std::min(sh - 1, static_cast<int>(std::floor((y + 0.5) / 0.6)));
+                        ASSERT_EQ(0, std::memcmp(r.px(x, y, ch), r.src.row(sy) + sx * ch, ch))
+                            << kittest::PathName(path) << ", ratio " << f << ", " << ch << " channels, at " << x << "," << y;
+                    }
+            }
+    }
+}
+
+// Every path against the reference over a table of ratios (enlarging and shrinking on each
+// axis, so both filter orders), many widths, regions that start inside the image and
+// source regions narrower than the cubic window.
+TEST(KitResize, EverySimdPathMatchesTheReferenceAtManyRatios) {
+    kittest::PathGuard guard;
+    const auto paths = kittest::SimdPaths();
+    const double xRatios[] = {2.3, 1.5, 1.0 / 0.99, 0.75, 0.5, 0.47, 0.44, 0.4, 0.3125, 0.2};
+    const double yRatios[] = {1.5, 0.75, 0.5, 0.36};
+    const int widths[] = {1, 2, 3, 5, 16, 17, 31, 33, 47, 64, 67, 101, 250, 1031};
+    int n = 0;
+    for (int sw : widths)
+        for (double xf : xRatios)
+            for (double yf : yRatios) {
+                ++n;
+                const int ch = kChannels[n % 3];
+                const int inter = kInters[(n / 3) % 3];
+                const int sh = 9;
+                // Every other case takes a region inside the image.
+                const bool inner = n % 2 == 1 && sw > 4;
+                const kit::Rect roi = inner ? kit::Rect{1, 2, sw - 3, sh - 4} : kit::Rect{0, 0, sw, sh};
+                const int dw = std::max(1, static_cast<int>(roi.width * xf + 0.5));
+                const int dh = std::max(1, static_cast<int>(roi.height * yf + 0.5));
+                const Call base{ch, inter, {sw, sh}, roi, {0, 0, dw, dh}, xf, yf,
+                                inner ? -roi.x * xf : 0, inner ? -roi.y * yf : 0, dw, dh};
+                ASSERT_EQ(kit::SelectCodePath(kit::CodePath::kScalar), kit::kStatusOk);
+                std::mt19937 same(n);
+                Resized ref(base, same);
+                ASSERT_EQ(ref.status, kit::kStatusOk);
+                for (kit::CodePath p : paths) {
+                    ASSERT_EQ(kit::SelectCodePath(p), kit::kStatusOk);
+                    std::mt19937 again(n);
+                    Resized out(base, again);
+                    ASSERT_EQ(out.dst.storage, ref.dst.storage)
+                        << kittest::PathName(p) << ": width " << sw << ", factors " << xf << " " << yf
+                        << ", " << ch << " channels, inter " << inter << (inner ? ", inner region" : "");
+                }
+            }
+}
+
+// Linear halving is the rounded mean of each 2 x 2 block on every path. A shift of half a
+// pixel down clamps the first row's taps, which leaves the general two passes to give the
+// same means (the first row's block is its source row twice).
+TEST(KitResize, LinearHalvingAveragesEachBlock) {
+    kittest::PathGuard guard;
+    std::mt19937 rng(12);
+    for (kit::CodePath path : {kit::CodePath::kScalar, kit::CodePath::kSse2, kit::CodePath::kSsse3, kit::CodePath::kAvx2}) {
+        if (kit::SelectCodePath(path) != kit::kStatusOk) continue;
+        for (int ch : kChannels)
+            for (int dw : {1, 7, 16, 33, 64, 101})
+                for (double ys : {0.0, 0.5}) {
+                    const int sw = 2 * dw + dw % 2, sh = 8;  // an odd width leaves the last column out
+                    const Call c{ch, kit::kInterLinear, {sw, sh}, {0, 0, sw, sh}, {0, 0, dw, 4}, 0.5, 0.5, 0, ys, dw, 4};
+                    Resized r(c, rng);
+                    ASSERT_EQ(r.status, kit::kStatusOk);
+                    for (int y = 0; y < 4; ++y)
+                        for (int x = 0; x < dw; ++x)
+                            for (int k = 0; k < ch; ++k) {
+                                const int top = ys > 0 ? std::max(2 * y - 1, 0) : 2 * y;
+                                const uint8_t* a = r.src.row(top) + 2 * x * ch + k;
+                                const uint8_t* b = r.src.row(ys > 0 ? 2 * y : 2 * y + 1) + 2 * x * ch + k;
+                                ASSERT_EQ(r.px(x, y, ch)[k], (a[0] + a[ch] + b[0] + b[ch] + 2) >> 2)
+                                    << kittest::PathName(path) << ", " << ch << " channels, width " << dw
+                                    << ", shift " << ys << ", at " << x << "," << y;
+                            }
+                }
     }
 }
 
