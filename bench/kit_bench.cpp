@@ -1,6 +1,8 @@
 // Kit operations on camera-sized frames against memcpy of the same bytes and, where built in,
 // the nearest OpenCV and libyuv calls. The kit runs on one thread; OpenCV on one, and for
-// resizes also on its default threads. Every figure is a median in ms.
+// resizes also on its default threads. A last table runs the kit on all threads in bands of
+// rows, as the engine runs large frames, beside OpenCV's default threads. Every figure is a
+// median in ms.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -10,6 +12,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <omp.h>
 
 #include "bench_timing.h"
 #include "kit/kit.h"
@@ -368,6 +372,88 @@ void BenchOnePassRows(int w, int h) {
 
 // One thread: at or below the faster of OpenCV (one thread) and libyuv; cubic also at least
 // 4 x ahead of OpenCV.
+// All threads, 4096 x 3000 frames: the kit in bands of rows (16 for a conversion, 32
+// destination rows for a resize, each band with a work buffer of its own), as the engine
+// spreads a large frame over threads, beside OpenCV on its default threads.
+struct ThreadedResult {
+    std::string op;
+    double kit1, kitAll, cvAll;
+};
+std::vector<ThreadedResult> g_threaded;
+
+template <typename TBand>
+void InBands(int h, int bandRows, const TBand& band) {
+    const int bands = (h + bandRows - 1) / bandRows;
+#pragma omp parallel for schedule(static)
+    for (int b = 0; b < bands; ++b) band(b, b * bandRows, std::min(bandRows, h - b * bandRows));
+}
+
+void BenchAllThreads() {
+    const int w = 4096, h = 3000;
+    const size_t px = static_cast<size_t>(w) * h;
+    {
+        Buf src(px * 2), dst(px * 3);
+        auto kitFn = [&] {
+            InBands(h, 16, [&](int, int y, int rows) {
+                kit::Yuv422ToBgr8uC2C3R(src.p + size_t{2} * w * y, 2 * w, dst.p + size_t{3} * w * y, 3 * w,
+                                        {w, rows});
+            });
+        };
+        ThreadedResult r{"YUV 4:2:2 packed (YUYV) to BGR", 0, 0, -1};
+        omp_set_num_threads(1);
+        r.kit1 = MedianMs(g_reps, kitFn);
+        omp_set_num_threads(omp_get_num_procs());
+        r.kitAll = MedianMs(g_reps, kitFn);
+#if RZ_BENCH_OPENCV
+        cv::setNumThreads(-1);
+        r.cvAll = MedianMs(g_reps, [&] {
+            cv::Mat d(h, w, CV_8UC3, dst.p);
+            cv::cvtColor(cv::Mat(h, w, CV_8UC2, src.p), d, cv::COLOR_YUV2BGR_YUY2);
+        });
+        cv::setNumThreads(1);
+#endif
+        g_threaded.push_back(r);
+    }
+    const int dw = 1920, dh = 1080, bandRows = 32;
+    static const char* interName[] = {"", "nearest", "linear", "", "cubic"};
+    for (int ch : {1, 3, 4}) {
+        Buf src(px * ch), dst(static_cast<size_t>(dw) * dh * ch);
+        for (int inter : {kit::kInterNearest, kit::kInterLinear, kit::kInterCubic}) {
+            int bytes = 0;
+            kit::ResizeGetBufSize({0, 0, w, h}, {0, 0, dw, bandRows}, ch, inter, &bytes);
+            const size_t slot = (static_cast<size_t>(bytes) + 63) & ~size_t{63};
+            const int bands = (dh + bandRows - 1) / bandRows;
+            Buf work(slot * bands);
+            auto fn = ch == 1 ? kit::ResizeSqrPixel8uC1R : ch == 3 ? kit::ResizeSqrPixel8uC3R : kit::ResizeSqrPixel8uC4R;
+            auto kitFn = [&] {
+                InBands(dh, bandRows, [&](int b, int y, int rows) {
+                    fn(src.p, {w, h}, w * ch, {0, 0, w, h}, dst.p, dw * ch, {0, y, dw, rows}, double(dw) / w,
+                       double(dh) / h, 0, 0, inter, work.p + slot * b);
+                });
+            };
+            char op[96];
+            std::snprintf(op, sizeof op, "resize C%d %s to %dx%d", ch, interName[inter], dw, dh);
+            ThreadedResult r{op, 0, 0, -1};
+            omp_set_num_threads(1);
+            r.kit1 = MedianMs(g_reps, kitFn);
+            omp_set_num_threads(omp_get_num_procs());
+            r.kitAll = MedianMs(g_reps, kitFn);
+#if RZ_BENCH_OPENCV
+            const int type = ch == 1 ? CV_8UC1 : ch == 3 ? CV_8UC3 : CV_8UC4;
+            const int cvInter = inter == kit::kInterNearest ? cv::INTER_NEAREST
+                              : inter == kit::kInterLinear ? cv::INTER_LINEAR : cv::INTER_CUBIC;
+            cv::setNumThreads(-1);
+            r.cvAll = MedianMs(g_reps, [&] {
+                cv::Mat d(dh, dw, type, dst.p);
+                cv::resize(cv::Mat(h, w, type, src.p), d, cv::Size(dw, dh), 0, 0, cvInter);
+            });
+            cv::setNumThreads(1);
+#endif
+            g_threaded.push_back(r);
+        }
+    }
+}
+
 std::string ResizeVerdict(const ResizeResult& r) {
     double best = r.cv1;
     if (r.yuv >= 0 && (best < 0 || r.yuv < best)) best = r.yuv;
@@ -411,6 +497,7 @@ int main(int argc, char** argv) {
     }
     BenchResize(4096, 3000, 1920, 1080);
     BenchResize(4096, 3000, 1280, 1024);
+    BenchAllThreads();
     std::printf("| operation | frame | kit | memcpy | kit/memcpy | OpenCV | libyuv | target |\n");
     std::printf("|---|---|---|---|---|---|---|---|\n");
     for (const Result& r : g_results) {
@@ -430,5 +517,14 @@ int main(int argc, char** argv) {
         std::printf("| %dx%d to %dx%d | %d | %s | %s | %s | %s | %s | %s |\n", r.sw, r.sh, r.dw, r.dh,
                     r.channels, interName[r.inter], Cell(r.kit).c_str(), Cell(r.cv1).c_str(),
                     Cell(r.cvAll).c_str(), Cell(r.yuv).c_str(), ResizeVerdict(r).c_str());
+    std::printf("\n| all threads, 4096x3000 | kit 1 thread | kit %d threads | OpenCV default threads | target |\n",
+                omp_get_num_procs());
+    std::printf("|---|---|---|---|---|\n");
+    for (const ThreadedResult& r : g_threaded) {
+        const std::string target =
+            r.cvAll < 0 ? "-" : std::string(r.kitAll <= r.cvAll ? "met" : "missed") + " (<= OpenCV)";
+        std::printf("| %s | %s | %s | %s | %s |\n", r.op.c_str(), Cell(r.kit1).c_str(), Cell(r.kitAll).c_str(),
+                    Cell(r.cvAll).c_str(), target.c_str());
+    }
     return 0;
 }
