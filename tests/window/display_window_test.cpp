@@ -119,14 +119,14 @@ TEST_F(ShownWindow, HandlerRunsOnTheWindowThreadAndMissesTheCreationMessages) {
 }
 
 TEST_F(ShownWindow, SecondShowPostsOneRedrawAndStartsNoThread) {
-    HANDLE thread = w_->hThread_;
+    HANDLE thread = w_->hThread_.get();
     EXPECT_EQ(Recorder().Count(WM_APP), 0);
     rzDispWindowShow(w_);
     ASSERT_TRUE(Sync(hwnd_));
     EXPECT_EQ(Recorder().Count(WM_APP), 1);
     // That redraw found no image to draw: the engine's error.
     EXPECT_EQ(rzDispGetError(d_), 1u);
-    EXPECT_EQ(w_->hThread_, thread);
+    EXPECT_EQ(w_->hThread_.get(), thread);
     EXPECT_EQ(rzDispWindowGetWindowHandle(w_), hwnd_);
 }
 

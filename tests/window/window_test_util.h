@@ -44,7 +44,7 @@ inline HANDLE DuplicateThreadHandle(TDisplayWindow* w) {
     HANDLE dup = nullptr;
     s_displayWindowLock.Lock();
     if (IsLiveDisplayWindow(w) && w->hThread_) {
-        DuplicateHandle(GetCurrentProcess(), w->hThread_, GetCurrentProcess(), &dup,
+        DuplicateHandle(GetCurrentProcess(), w->hThread_.get(), GetCurrentProcess(), &dup,
                         SYNCHRONIZE, FALSE, 0);
     }
     s_displayWindowLock.Unlock();
