@@ -51,6 +51,9 @@ void ExpectIdle(const TDDrawContext& dd) {
     EXPECT_EQ(dd.pDDSPrimary_.get(), nullptr);
     EXPECT_EQ(dd.pDDSOffscreen1_.get(), nullptr);
     EXPECT_EQ(dd.pDDSOffscreen2_.get(), nullptr);
+    // No pointer is left at a released surface, not even the borrowed ones.
+    EXPECT_EQ(dd.pDDSBack_, nullptr);
+    EXPECT_EQ(dd.pDDSCurrent_, nullptr);
 }
 
 const Log kFullStartUp = {"DirectDrawCreateEx",         "SetCooperativeLevel",
