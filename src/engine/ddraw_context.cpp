@@ -25,42 +25,29 @@ TDDrawContext::TDDrawContext(HWND hWnd)
       screenW_(GetSystemMetrics(SM_CXSCREEN)),
       screenH_(GetSystemMetrics(SM_CYSCREEN)),
       hBlackBrush_(CreateSolidBrush(RGB(0, 0, 0))),
-      pDD_(nullptr),
-      pDDSPrimary_(nullptr),
       pDDSBack_(nullptr),
-      pDDSOffscreen1_(nullptr),
-      pDDSOffscreen2_(nullptr),
       pDDSCurrent_(nullptr) {}
 
 TDDrawContext::~TDDrawContext() {
     Shutdown();
-    if (hBlackBrush_) DeleteObject(hBlackBrush_);
-    hBlackBrush_ = nullptr;
+    hBlackBrush_.Reset();
 }
 
-// The back buffer belongs to the primary's chain and goes with it.
+// In this order wherever the objects go. The back buffer belongs to the primary's chain
+// and goes with it; neither it nor the current surface may be left pointing at a
+// released surface.
 void TDDrawContext::ReleaseObjects() {
-    if (pDDSPrimary_) {
-        pDDSPrimary_->Release();
-        pDDSPrimary_ = nullptr;
-    }
-    if (pDDSOffscreen1_) {
-        pDDSOffscreen1_->Release();
-        pDDSOffscreen1_ = nullptr;
-    }
-    if (pDDSOffscreen2_) {
-        pDDSOffscreen2_->Release();
-        pDDSOffscreen2_ = nullptr;
-    }
-    if (pDD_) {
-        pDD_->Release();
-        pDD_ = nullptr;
-    }
+    pDDSPrimary_.Reset();
+    pDDSBack_ = nullptr;
+    pDDSOffscreen1_.Reset();
+    pDDSOffscreen2_.Reset();
+    pDDSCurrent_ = nullptr;
+    pDD_.Reset();
 }
 
 HRESULT TDDrawContext::Init() {
-    HRESULT r = s_directDrawCreateEx(nullptr, reinterpret_cast<void**>(&pDD_), IID_IDirectDraw7,
-                                     nullptr);
+    HRESULT r = s_directDrawCreateEx(nullptr, reinterpret_cast<void**>(pDD_.Put()),
+                                     IID_IDirectDraw7, nullptr);
     if (r != DD_OK) {
         return FailStep("DirectDrawCreateEx", "( NULL, ( VOID** )&pDD_, IID_IDirectDraw7, NULL )",
                         r);
@@ -87,7 +74,7 @@ HRESULT TDDrawContext::Init() {
     ddsd.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
     ddsd.dwBackBufferCount = 1;
     ddsd.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
-    r = pDD_->CreateSurface(&ddsd, &pDDSPrimary_, nullptr);
+    r = pDD_->CreateSurface(&ddsd, pDDSPrimary_.Put(), nullptr);
     if (r != DD_OK) return FailStep("pDD_->CreateSurface", "( &ddsd, &pDDSPrimary_, NULL )", r);
 
     DDSCAPS2 ddscaps = {};
@@ -105,20 +92,20 @@ HRESULT TDDrawContext::Init() {
                                              static_cast<DWORD>(screenH_));
     if (!pDDSOffscreen2_) return Fail(hWnd_, kOffscreenSurfaceFailed, "Creation of surface 2 failed");
 
-    pDDSCurrent_ = pDDSOffscreen1_;
+    pDDSCurrent_ = pDDSOffscreen1_.get();
     active_ = true;
     return DD_OK;
 }
 
-IDirectDrawSurface7* TDDrawContext::CreateOffscreenSurface(DWORD width, DWORD height) {
+TComPtr<IDirectDrawSurface7> TDDrawContext::CreateOffscreenSurface(DWORD width, DWORD height) {
     DDSURFACEDESC2 ddsd = {};
     ddsd.dwSize = sizeof(ddsd);
     ddsd.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH;
     ddsd.dwHeight = height;
     ddsd.dwWidth = width;
     ddsd.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
-    IDirectDrawSurface7* surface = nullptr;
-    if (pDD_->CreateSurface(&ddsd, &surface, nullptr) != DD_OK) return nullptr;
+    TComPtr<IDirectDrawSurface7> surface;
+    if (pDD_->CreateSurface(&ddsd, surface.Put(), nullptr) != DD_OK) return nullptr;
     return surface;
 }
 
@@ -166,7 +153,7 @@ void TDDrawContext::Shutdown() {
 // but the choice.
 void TDDrawContext::SwapOffscreenSurfaces() {
     const bool wasSet = (s_offscreenToggle.fetch_xor(1) & 1) != 0;
-    pDDSCurrent_ = wasSet ? pDDSOffscreen2_ : pDDSOffscreen1_;
+    pDDSCurrent_ = wasSet ? pDDSOffscreen2_.get() : pDDSOffscreen1_.get();
 }
 
 HDC TDDrawContext::GetCurrentSurfaceDC() {

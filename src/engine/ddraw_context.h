@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "engine/win32_guards.h"
+
 // Exclusive full-screen presenter: a flipping primary with one back buffer and two
 // offscreen surfaces of screen size that GDI paints into.
 class TDDrawContext {
@@ -27,12 +29,14 @@ public:
     bool active_;
     int screenW_;
     int screenH_;
-    HBRUSH hBlackBrush_;
-    IDirectDraw7* pDD_;
-    IDirectDrawSurface7* pDDSPrimary_;
+    TGdiObject<HBRUSH> hBlackBrush_;
+    TComPtr<IDirectDraw7> pDD_;
+    TComPtr<IDirectDrawSurface7> pDDSPrimary_;
+    // Part of the primary's flipping chain: goes with it, never released on its own.
     IDirectDrawSurface7* pDDSBack_;
-    IDirectDrawSurface7* pDDSOffscreen1_;
-    IDirectDrawSurface7* pDDSOffscreen2_;
+    TComPtr<IDirectDrawSurface7> pDDSOffscreen1_;
+    TComPtr<IDirectDrawSurface7> pDDSOffscreen2_;
+    // The offscreen surface of the current frame, or null; owns nothing.
     IDirectDrawSurface7* pDDSCurrent_;
 
     // Which offscreen surface the next frame of any engine in the process goes into:
@@ -47,7 +51,7 @@ public:
 private:
     void ReleaseObjects();
     void RestoreSurfaces();
-    IDirectDrawSurface7* CreateOffscreenSurface(DWORD width, DWORD height);
+    TComPtr<IDirectDrawSurface7> CreateOffscreenSurface(DWORD width, DWORD height);
     HRESULT FailStep(const char* call, const char* arguments, HRESULT result);
     HRESULT Fail(HWND window, HRESULT result, const char* format, ...);
 };

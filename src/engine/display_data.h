@@ -8,8 +8,13 @@
 #include "engine/ddraw_context.h"
 #include "engine/owned_array.h"
 #include "engine/unpacking.h"
+#include "engine/win32_guards.h"
 #include "kit/kit.h"
 #include "rzDisplay.h"
+
+// What hBackgroundBrush_ starts as, and what Clear fills with when it is null: a system
+// colour index plus one stands for that colour's brush, here COLOR_MENUBAR.
+HBRUSH const kMenuBarBrush = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_MENUBAR + 1));
 
 // Bits of TImageDisplayData::pendingAttach_.
 const uint32_t kAttachWindow = 1;
@@ -60,7 +65,7 @@ struct TImageDisplayData {
     HGDIOBJ hOldBitmap_;
     HDC hOverlayDC_;
     HBRUSH hBackgroundBrush_;
-    HBRUSH hKeyColorBrush_;
+    TGdiObject<HBRUSH> hKeyColorBrush_;
     int32_t bitmapX_, bitmapY_, bitmapW_, bitmapH_;
     int32_t dibStride_;
     int32_t bytesPerPixel_;

@@ -1,28 +1,9 @@
 #include "engine/image_display.h"
 
-#include <new>
-
+#include "engine/client_area.h"
 #include "engine/engine_life.h"
 #include "engine/kit_startup.h"
 #include "kit/kit.h"
-
-namespace {
-
-// A system colour index plus one stands for that colour's brush: COLOR_MENUBAR.
-HBRUSH const kDefaultBackgroundBrush = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(31));
-
-void ReadClientSize(HWND hWnd, int32_t* w, int32_t* h) {
-    RECT rc;
-    if (hWnd && GetClientRect(hWnd, &rc)) {
-        *w = rc.right - rc.left;
-        *h = rc.bottom - rc.top;
-    } else {
-        *w = 0;
-        *h = 0;
-    }
-}
-
-}  // namespace
 
 TImageDisplayData::TImageDisplayData(HWND hWnd)
     : hWnd_(hWnd),
@@ -33,7 +14,7 @@ TImageDisplayData::TImageDisplayData(HWND hWnd)
       hOverlayBitmap_(nullptr),
       hOldBitmap_(nullptr),
       hOverlayDC_(nullptr),
-      hBackgroundBrush_(kDefaultBackgroundBrush),
+      hBackgroundBrush_(kMenuBarBrush),
       hKeyColorBrush_(CreateSolidBrush(RGB(0, 0, 0))),
       bitmapX_(0), bitmapY_(0), bitmapW_(0), bitmapH_(0),
       dibStride_(0),
@@ -68,12 +49,8 @@ TImageDisplayData::TImageDisplayData(HWND hWnd)
       drawRescaled_(false),
       paintWithoutBits_(false),
       pendingAttach_(0) {
-    try {
-        planes_.data = new void*[1];
-    } catch (...) {
-        if (hKeyColorBrush_) DeleteObject(hKeyColorBrush_);
-        throw;
-    }
+    // Should this throw, the members built so far (the brushes among them) are released.
+    planes_.data = new void*[1];
     planes_.data[0] = nullptr;
     planes_.count = 1;
 
@@ -96,8 +73,7 @@ TImageDisplayData::~TImageDisplayData() {
         hBmi_ = nullptr;
         pBmi_ = nullptr;
     }
-    if (hKeyColorBrush_) DeleteObject(hKeyColorBrush_);
-    hKeyColorBrush_ = nullptr;
+    hKeyColorBrush_.Reset();
     kit::Free(convBuf_);
     convBuf_ = nullptr;
     kit::Free(tempBuf_);
@@ -111,19 +87,14 @@ TImageDisplayData::~TImageDisplayData() {
     // planes_ frees its array and dd_ releases DirectDraw as members are destroyed.
 }
 
+// Should the registration throw, data_ frees the record on the way out.
 TImageDisplay::TImageDisplay(HWND hWnd) : data_(new TImageDisplayData(hWnd)) {
-    try {
-        RegisterEngine(this);
-    } catch (...) {
-        delete data_;
-        throw;
-    }
+    RegisterEngine(this);
 }
 
 TImageDisplay::~TImageDisplay() {
     ForgetEngine(this);
-    delete data_;
-    data_ = nullptr;
+    data_.reset();
 }
 
 uint32_t TImageDisplay::GetError() {
@@ -171,8 +142,9 @@ void TImageDisplay::SetDisplayRectangle(int32_t x, int32_t y, int32_t width, int
 }
 
 void TImageDisplay::SetDDrawOverlayKeyColor(COLORREF color) {
-    if (data_->hKeyColorBrush_) DeleteObject(data_->hKeyColorBrush_);
-    data_->hKeyColorBrush_ = CreateSolidBrush(color);
+    // The old brush goes before the new one is made.
+    data_->hKeyColorBrush_.Reset();
+    data_->hKeyColorBrush_.Reset(CreateSolidBrush(color));
 }
 
 void TImageDisplay::SetOverlayCallbackFunction(TOverlayCallback callback, void* userData) {

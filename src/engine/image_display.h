@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/display_data.h"
 
@@ -37,8 +38,8 @@ public:
     void GetImage(void** bits, uint32_t* width, uint32_t* height, uint32_t* bitsPerPixel,
                   uint32_t* pitch);
 
-    TImageDisplayData* data() const { return data_; }
+    TImageDisplayData* data() const { return data_.get(); }
 
 private:
-    TImageDisplayData* data_;
+    std::unique_ptr<TImageDisplayData> data_;
 };

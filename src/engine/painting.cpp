@@ -9,8 +9,6 @@
 
 namespace {
 
-HBRUSH const kMenuBarBrush = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(31));
-
 // The device context of one drawing: the window's, or in full-screen mode an offscreen
 // surface's. It is given back the way it was taken, whatever the drawing changes meanwhile
 // (a callback may switch the display mode or attach another window).
@@ -170,7 +168,7 @@ void TImageDisplayData::Update() {
 
     HBRUSH border;
     if (displayMode_ == dmDirectDrawFullScreen) {
-        border = hBackgroundBrush_ ? dd_.hBlackBrush_ : nullptr;
+        border = hBackgroundBrush_ ? dd_.hBlackBrush_.get() : nullptr;
     } else {
         border = hBackgroundBrush_;
     }
@@ -191,7 +189,7 @@ void TImageDisplayData::Update() {
     switch (displayMode_) {
         case dmKeyColorFill:
             if (hKeyColorBrush_) {
-                Fill(dc, g.dstX, g.dstY, g.dstRight, g.dstBottom, hKeyColorBrush_);
+                Fill(dc, g.dstX, g.dstY, g.dstRight, g.dstBottom, hKeyColorBrush_.get());
             }
             break;
         case dmGdiStretch:

@@ -4,6 +4,8 @@
 
 #include <omp.h>
 
+#include "engine/win32_guards.h"
+
 int64_t g_parallelPixels = kParallelPixels;
 
 namespace {
@@ -49,19 +51,19 @@ bool EnsureLoopThread() {
     const bool pinned =
         GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
                            reinterpret_cast<LPCWSTR>(&kModuleAnchor), &self) != FALSE;
-    HANDLE ready = pinned ? CreateEventA(nullptr, FALSE, FALSE, nullptr) : nullptr;
-    HANDLE done = ready ? CreateEventA(nullptr, FALSE, FALSE, nullptr) : nullptr;
+    TKernelHandle ready(pinned ? CreateEventA(nullptr, FALSE, FALSE, nullptr) : nullptr);
+    TKernelHandle done(ready ? CreateEventA(nullptr, FALSE, FALSE, nullptr) : nullptr);
     if (done) {
-        s_jobReady = ready;
-        s_jobDone = done;
-        HANDLE thread = CreateThread(nullptr, 0, LoopThread, nullptr, 0, nullptr);
+        s_jobReady = ready.get();
+        s_jobDone = done.get();
+        const TKernelHandle thread(CreateThread(nullptr, 0, LoopThread, nullptr, 0, nullptr));
         if (thread) {
-            CloseHandle(thread);
+            // The events stay for as long as the thread waits on them: the whole process.
+            ready.Detach();
+            done.Detach();
             return true;
         }
     }
-    if (ready) CloseHandle(ready);
-    if (done) CloseHandle(done);
     s_jobReady = nullptr;
     s_jobDone = nullptr;
     // Not retried: the rows still run, on the caller's thread.

@@ -6,8 +6,56 @@
 #include <cstddef>
 #include <utility>
 
-// Scope guards for what a function borrows from the system: a device context, an object
-// selected into one, a COM reference. Each undoes exactly what it did, on every way out.
+// Scope guards for what the library takes from the system: a handle it must close, a
+// device context, an object selected into one, a COM reference. Each undoes exactly what
+// it did, on every way out.
+
+// Owns one handle and gives it back with Traits::Close; null means none. Traits name the
+// handle type and how it is given back.
+template <typename Traits>
+class TUniqueHandle {
+public:
+    using THandle = typename Traits::THandle;
+
+    TUniqueHandle() = default;
+    explicit TUniqueHandle(THandle handle) : handle_(handle) {}
+    ~TUniqueHandle() { Reset(); }
+    TUniqueHandle(TUniqueHandle&& other) noexcept : handle_(other.Detach()) {}
+    TUniqueHandle& operator=(TUniqueHandle&& other) noexcept {
+        if (this != &other) Reset(other.Detach());
+        return *this;
+    }
+    TUniqueHandle(const TUniqueHandle&) = delete;
+    TUniqueHandle& operator=(const TUniqueHandle&) = delete;
+
+    THandle get() const { return handle_; }
+    explicit operator bool() const { return handle_ != nullptr; }
+    // Gives the handle up without closing it.
+    THandle Detach() { return std::exchange(handle_, nullptr); }
+    // Closes what it holds, then holds handle.
+    void Reset(THandle handle = nullptr) {
+        if (THandle old = std::exchange(handle_, handle)) Traits::Close(old);
+    }
+
+private:
+    THandle handle_ = nullptr;
+};
+
+// Kernel objects closed with CloseHandle whose "none" is null: events, threads.
+struct TKernelHandleTraits {
+    using THandle = HANDLE;
+    static void Close(HANDLE handle) { CloseHandle(handle); }
+};
+using TKernelHandle = TUniqueHandle<TKernelHandleTraits>;
+
+// GDI objects deleted with DeleteObject: brushes, bitmaps, palettes.
+template <typename T>
+struct TGdiObjectTraits {
+    using THandle = T;
+    static void Close(T object) { DeleteObject(object); }
+};
+template <typename T>
+using TGdiObject = TUniqueHandle<TGdiObjectTraits<T>>;
 
 // Selects an object into a device context and puts the displaced one back.
 class TSelectObjectGuard {

@@ -31,6 +31,7 @@
 
 #include "engine/engine_life.h"
 #include "engine/image_display.h"
+#include "engine/win32_guards.h"
 #include "rzDisplay.h"
 #include "window/section_lock.h"
 
@@ -44,7 +45,8 @@ struct TDisplayWindow {
     TDisplayWindow& operator=(const TDisplayWindow&) = delete;
 
     HWND hWnd_;
-    HANDLE hThread_;
+    // Closed by the window thread as it ends, or with the record of a Windowless window.
+    TKernelHandle hThread_;
     char title_[kTitleSize];
     TImageDisplay display_;
     // Written by host threads under s_displayWindowLock, read by the window procedure,

@@ -11,7 +11,6 @@ std::set<TDisplayWindow*>* s_liveDisplayWindows = nullptr;
 
 TDisplayWindow::TDisplayWindow()
     : hWnd_(nullptr),
-      hThread_(nullptr),
       title_(),
       display_(nullptr),
       messageHandler_(DefaultDisplayWindowHandler) {
@@ -63,20 +62,16 @@ namespace {
 void StartDisplayWindowThread(TDisplayWindow* window) {
     // Without an event nothing could report back: do not start the thread at all, and
     // leave hThread_ null so that a later call tries again.
-    HANDLE startEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    TKernelHandle startEvent(CreateEventA(nullptr, FALSE, FALSE, nullptr));
     if (!startEvent) return;
-    TDisplayWindowStart start = {window, startEvent};
-    HANDLE thread = CreateThread(nullptr, 0, DisplayWindowThread, &start, 0, nullptr);
-    if (!thread) {
-        CloseHandle(startEvent);
-        return;
-    }
-    window->hThread_ = thread;
+    TDisplayWindowStart start = {window, startEvent.get()};
+    window->hThread_.Reset(CreateThread(nullptr, 0, DisplayWindowThread, &start, 0, nullptr));
+    if (!window->hThread_) return;
     // The thread reports on every path; its end is waited for as well, so that even a
-    // thread that dies before reporting cannot leave this call waiting.
-    HANDLE waits[2] = {startEvent, thread};
+    // thread that dies before reporting cannot leave this call waiting. It closes hThread_
+    // only under s_displayWindowLock, which this call holds.
+    HANDLE waits[2] = {startEvent.get(), window->hThread_.get()};
     WaitForMultipleObjects(2, waits, FALSE, INFINITE);
-    CloseHandle(startEvent);
 }
 
 }  // namespace
@@ -113,10 +108,7 @@ void rzDispWindowDestroy(TDisplayWindow* window) {
         }
         // Never shown, or Windowless: no thread will ever free it. Its thread, if any,
         // has reported and let go of it.
-        if (window->hThread_) {
-            CloseHandle(window->hThread_);
-            window->hThread_ = nullptr;
-        }
+        window->hThread_.Reset();
         ForgetDisplayWindow(window);
     }
     FreeDisplayWindow(window);

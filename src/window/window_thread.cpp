@@ -2,6 +2,7 @@
 // window procedure, default handler, refresh timer, and the end that frees the record.
 #include <new>
 
+#include "engine/client_area.h"
 #include "window/display_window.h"
 
 std::map<HWND, TDisplayWindow*>* s_displayWindows = nullptr;
@@ -85,13 +86,6 @@ bool EnsureWindowClass() {
     return s_windowClassRegistered;
 }
 
-void ReadClientSize(HWND hWnd, int32_t* width, int32_t* height) {
-    RECT rc = {0, 0, 0, 0};
-    if (!GetClientRect(hWnd, &rc)) rc = RECT{0, 0, 0, 0};
-    *width = rc.right - rc.left;
-    *height = rc.bottom - rc.top;
-}
-
 // Attaches the engine to the window: unscaled GDI drawing over the whole client area. Only
 // what is still pending is set: a host may have set some of it since rzDispWindowShow
 // returned. The caller is inside a call on the engine.
@@ -166,10 +160,7 @@ void RunDisplayWindow(TDisplayWindowStart* start) {
 
     {
         TScopedLock lock(&s_displayWindowLock);
-        if (window->hThread_) {
-            CloseHandle(window->hThread_);
-            window->hThread_ = nullptr;
-        }
+        window->hThread_.Reset();
         UnregisterDisplayWindow(hWnd);
         ForgetDisplayWindow(window);
         KillTimer(hWnd, kRefreshTimerId);

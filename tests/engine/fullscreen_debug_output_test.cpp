@@ -68,7 +68,7 @@ TEST(OffscreenToggle, EveryFrameOnEveryThreadFlipsItOnce) {
             TDDrawContext& dd = *contexts[t];
             for (int i = 0; i < kFrames; ++i) {
                 dd.SwapOffscreenSurfaces();
-                firstSurface[t] += dd.pDDSCurrent_ == dd.pDDSOffscreen1_;
+                firstSurface[t] += dd.pDDSCurrent_ == dd.pDDSOffscreen1_.get();
             }
         });
     }

@@ -66,7 +66,7 @@ TEST_F(FullScreenFrames, FrameIsDrawnIntoAnOffscreenSurfaceThenBlittedAndFlipped
     EXPECT_EQ(rzDispGetError(d_), 0u);
     EXPECT_EQ(scenario_.log, Log({"Restore offscreen1", "GetDC offscreen1", "ReleaseDC offscreen1",
                                   "BltFast back <- offscreen1", "Flip primary"}));
-    ExpectFrame(Surface(dd().pDDSOffscreen1_), img);
+    ExpectFrame(Surface(dd().pDDSOffscreen1_.get()), img);
     EXPECT_EQ(scenario_.bltX, 0u);
     EXPECT_EQ(scenario_.bltY, 0u);
     EXPECT_EQ(scenario_.bltFlags, static_cast<DWORD>(DDBLTFAST_NOCOLORKEY));
@@ -81,13 +81,13 @@ TEST_F(FullScreenFrames, FramesAlternateAndEachSurfaceKeepsItsLastFrame) {
     const TintedImage first(16, 8, 40), second(16, 8, 90), third(16, 8, 150);
     Show(first);
     Show(second);
-    EXPECT_EQ(dd().pDDSCurrent_, dd().pDDSOffscreen2_);
-    ExpectFrame(Surface(dd().pDDSOffscreen1_), first);
-    ExpectFrame(Surface(dd().pDDSOffscreen2_), second);
+    EXPECT_EQ(dd().pDDSCurrent_, dd().pDDSOffscreen2_.get());
+    ExpectFrame(Surface(dd().pDDSOffscreen1_.get()), first);
+    ExpectFrame(Surface(dd().pDDSOffscreen2_.get()), second);
     Show(third);
-    EXPECT_EQ(dd().pDDSCurrent_, dd().pDDSOffscreen1_);
-    ExpectFrame(Surface(dd().pDDSOffscreen1_), third);
-    ExpectFrame(Surface(dd().pDDSOffscreen2_), second);
+    EXPECT_EQ(dd().pDDSCurrent_, dd().pDDSOffscreen1_.get());
+    ExpectFrame(Surface(dd().pDDSOffscreen1_.get()), third);
+    ExpectFrame(Surface(dd().pDDSOffscreen2_.get()), second);
     EXPECT_EQ(std::count(scenario_.log.begin(), scenario_.log.end(), "Flip primary"), 3);
     EXPECT_EQ(rzDispGetError(d_), 0u);
 }
@@ -97,7 +97,7 @@ TEST_F(FullScreenFrames, NullBackgroundBrushLeavesTheBorderUnpainted) {
     TDDrawContext::s_offscreenToggle = 0;
     const TintedImage img(16, 8, 40);
     Show(img);
-    const TFakeSurface* s = Surface(dd().pDDSOffscreen1_);
+    const TFakeSurface* s = Surface(dd().pDDSOffscreen1_.get());
     EXPECT_EQ(s->Pixel(10, 20), img.colour(0, 0));
     EXPECT_EQ(s->Pixel(9, 20), TFakeSurface::kUnpainted);
     EXPECT_EQ(s->Pixel(0, 0), TFakeSurface::kUnpainted);
@@ -115,11 +115,11 @@ TEST_F(FullScreenFrames, AlternationIsSharedByAllEngines) {
 
     TDDrawContext::s_offscreenToggle = 0;
     Show(img);
-    EXPECT_EQ(dd().pDDSCurrent_, dd().pDDSOffscreen1_);
+    EXPECT_EQ(dd().pDDSCurrent_, dd().pDDSOffscreen1_.get());
     rzDispUpdate(other);
-    EXPECT_EQ(odd.pDDSCurrent_, odd.pDDSOffscreen2_);
+    EXPECT_EQ(odd.pDDSCurrent_, odd.pDDSOffscreen2_.get());
     Show(img);
-    EXPECT_EQ(dd().pDDSCurrent_, dd().pDDSOffscreen1_);
+    EXPECT_EQ(dd().pDDSCurrent_, dd().pDDSOffscreen1_.get());
     EXPECT_EQ(TDDrawContext::s_offscreenToggle, 1);
     EXPECT_EQ(rzDispGetError(other), 0u);
     rzDispDeinit(&other);
@@ -129,12 +129,12 @@ TEST_F(FullScreenFrames, StartUpLeavesTheToggleAlone) {
     rzDispSetDisplayMode(d_, dmGdiStretch);
     TDDrawContext::s_offscreenToggle = 1;
     rzDispSetDisplayMode(d_, dmDirectDrawFullScreen);
-    EXPECT_EQ(dd().pDDSCurrent_, dd().pDDSOffscreen1_);
+    EXPECT_EQ(dd().pDDSCurrent_, dd().pDDSOffscreen1_.get());
     EXPECT_EQ(TDDrawContext::s_offscreenToggle, 1);
     const TintedImage img(16, 8, 40);
     Show(img);
-    EXPECT_EQ(dd().pDDSCurrent_, dd().pDDSOffscreen2_);
-    ExpectFrame(Surface(dd().pDDSOffscreen2_), img);
+    EXPECT_EQ(dd().pDDSCurrent_, dd().pDDSOffscreen2_.get());
+    ExpectFrame(Surface(dd().pDDSOffscreen2_.get()), img);
     EXPECT_EQ(TDDrawContext::s_offscreenToggle, 0);
 }
 

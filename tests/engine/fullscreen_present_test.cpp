@@ -66,7 +66,7 @@ TEST(RealFullScreen, FramesReachTheScreenAndGdiDrawsAgainAfterLeaving) {
 
         rzDispSetDisplayMode(d, gdiMode);
         EXPECT_FALSE(dd.active_);
-        EXPECT_EQ(dd.pDD_, nullptr);
+        EXPECT_EQ(dd.pDD_.get(), nullptr);
         EXPECT_FALSE(IsTopmost(window.hwnd()));
         rzDispSetDisplayRectangle(d, 0, 0, 64, 32);
         const TintedImage img(64, 32, tint);
@@ -102,7 +102,7 @@ TEST(RealFullScreen, WithoutAWindowTheCooperativeLevelFails) {
                      "| DDSCL_FULLSCREEN )) FAILED: -2147024809(0x80070057)\n"}));
     EXPECT_EQ(rzDispGetError(d), static_cast<uint32_t>(deFullScreenFailed));
     EXPECT_EQ(rzDispGetDisplayMode(d), static_cast<uint32_t>(dmDirectDrawFullScreen));
-    EXPECT_EQ(d->data()->dd_.pDD_, nullptr);
+    EXPECT_EQ(d->data()->dd_.pDD_.get(), nullptr);
     rzDispUpdate(d);
     EXPECT_EQ(rzDispGetError(d), static_cast<uint32_t>(deDrawFailed));
     rzDispDeinit(&d);

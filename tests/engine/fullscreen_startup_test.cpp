@@ -47,10 +47,13 @@ struct Engine {
 
 void ExpectIdle(const TDDrawContext& dd) {
     EXPECT_FALSE(dd.active_);
-    EXPECT_EQ(dd.pDD_, nullptr);
-    EXPECT_EQ(dd.pDDSPrimary_, nullptr);
-    EXPECT_EQ(dd.pDDSOffscreen1_, nullptr);
-    EXPECT_EQ(dd.pDDSOffscreen2_, nullptr);
+    EXPECT_EQ(dd.pDD_.get(), nullptr);
+    EXPECT_EQ(dd.pDDSPrimary_.get(), nullptr);
+    EXPECT_EQ(dd.pDDSOffscreen1_.get(), nullptr);
+    EXPECT_EQ(dd.pDDSOffscreen2_.get(), nullptr);
+    // No pointer is left at a released surface, not even the borrowed ones.
+    EXPECT_EQ(dd.pDDSBack_, nullptr);
+    EXPECT_EQ(dd.pDDSCurrent_, nullptr);
 }
 
 const Log kFullStartUp = {"DirectDrawCreateEx",         "SetCooperativeLevel",
@@ -166,8 +169,8 @@ TEST(FullScreenStartUp, CompleteStartUpAsksForTheScreenAndItsSurfaces) {
     EXPECT_TRUE(capture.Lines().empty());
     EXPECT_TRUE(IsWindow(window.hwnd()));
     EXPECT_TRUE(dd.active_);
-    EXPECT_EQ(dd.pDDSCurrent_, dd.pDDSOffscreen1_);
-    EXPECT_NE(dd.pDDSOffscreen1_, dd.pDDSOffscreen2_);
+    EXPECT_EQ(dd.pDDSCurrent_, dd.pDDSOffscreen1_.get());
+    EXPECT_NE(dd.pDDSOffscreen1_.get(), dd.pDDSOffscreen2_.get());
     EXPECT_NE(dd.pDDSBack_, nullptr);
 
     EXPECT_EQ(scenario.cooperativeWindow, window.hwnd());

@@ -23,10 +23,7 @@ using rztest::Rgb;
 
 const uint32_t kBorder = Rgb(0x20, 0x40, 0x80);
 
-uint32_t Colour(int x, int y) {
-    return Rgb(static_cast<uint8_t>(x * 7 + 1), static_cast<uint8_t>(y * 5 + 2),
-               static_cast<uint8_t>((x + y) * 3 + 100));
-}
+uint32_t Colour(int x, int y) { return rztest::DistinctColour(x, y); }
 
 // A 24-bit image in bitmap rows whose last byte is the last readable one.
 struct GuardedColourImage {
@@ -34,15 +31,7 @@ struct GuardedColourImage {
     GuardedBytes bytes;
     GuardedColourImage(int width, int height)
         : w(width), h(height), stride(3 * width), bytes(static_cast<size_t>(3 * width) * height) {
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                const uint32_t c = Colour(x, y);
-                uint8_t* p = bytes.data() + static_cast<size_t>(y) * stride + 3 * x;
-                p[0] = c & 0xFF;
-                p[1] = (c >> 8) & 0xFF;
-                p[2] = (c >> 16) & 0xFF;
-            }
-        }
+        rztest::Write24BitPixels(bytes.data(), w, h, stride, Colour);
     }
     void HandTo(TImageDisplay* d) const { rzDispSetImage(d, bytes.data(), w, h, 24, stride); }
 };

@@ -9,6 +9,7 @@
 
 namespace {
 
+using rztest::DistinctColour;
 using rztest::Pixels;
 using rztest::ReadClient;
 using rztest::Rgb;
@@ -16,27 +17,8 @@ using rztest::Rgb;
 const uint32_t kBorder = Rgb(0x20, 0x40, 0x80);
 const uint32_t kUntouched = Rgb(0x12, 0x34, 0x56);
 
-// A 24-bit bottom-left-free image: pixel (x, y) has a colour of its own.
-struct ColourImage {
-    int w, h, stride;
-    std::vector<uint8_t> bytes;
-    ColourImage(int width, int height) : w(width), h(height), stride((3 * width + 3) & ~3) {
-        bytes.assign(static_cast<size_t>(stride) * h, 0);
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                const uint32_t c = colour(x, y);
-                uint8_t* p = &bytes[static_cast<size_t>(y) * stride + 3 * x];
-                p[0] = c & 0xFF;
-                p[1] = (c >> 8) & 0xFF;
-                p[2] = (c >> 16) & 0xFF;
-            }
-        }
-    }
-    static uint32_t colour(int x, int y) {
-        return Rgb(static_cast<uint8_t>(x * 7 + 1), static_cast<uint8_t>(y * 5 + 2),
-                   static_cast<uint8_t>((x + y) * 3 + 100));
-    }
-};
+// A 24-bit image: pixel (x, y) has a colour of its own.
+using ColourImage = rztest::Image24;
 
 class Painting : public testing::Test {
 protected:
@@ -93,7 +75,7 @@ TEST_F(Painting, UnscaledPlacementAndBorderFills) {
     EXPECT_EQ(Mismatches(p, 0, 70, 200, 100, kBorder), 0);   // bottom
     int wrong = 0;
     for (int y = 0; y < 50; ++y)
-        for (int x = 0; x < 100; ++x) wrong += p.at(10 + x, 20 + y) != ColourImage::colour(x, y);
+        for (int x = 0; x < 100; ++x) wrong += p.at(10 + x, 20 + y) != DistinctColour(x, y);
     EXPECT_EQ(wrong, 0);
 }
 
@@ -105,8 +87,8 @@ TEST_F(Painting, ModeOutsideRangeDrawsLikeUnscaled) {
     Prefill(kUntouched);
     rzDispUpdate(d_);
     const Pixels unscaled = ReadClient(window_.hwnd());
-    EXPECT_EQ(unscaled.at(5, 6), ColourImage::colour(0, 0));
-    EXPECT_EQ(unscaled.at(5 + 39, 6 + 29), ColourImage::colour(39, 29));
+    EXPECT_EQ(unscaled.at(5, 6), DistinctColour(0, 0));
+    EXPECT_EQ(unscaled.at(5 + 39, 6 + 29), DistinctColour(39, 29));
 
     rzDispSetDisplayMode(d_, 9);
     EXPECT_EQ(rzDispGetDisplayMode(d_), 9u);
@@ -125,7 +107,7 @@ TEST_F(Painting, StretchedInModeZero) {
         for (int sx = 0; sx < 4; ++sx) {
             SCOPED_TRACE(testing::Message() << sx << "," << sy);
             EXPECT_EQ(Mismatches(p, sx * 50, sy * 50, sx * 50 + 50, sy * 50 + 50,
-                                 ColourImage::colour(sx, sy)),
+                                 DistinctColour(sx, sy)),
                       0);
         }
     }
@@ -139,7 +121,7 @@ TEST_F(Painting, DisplayRectanglePastRightEdgeIsSqueezedNotCropped) {
     const Pixels p = ReadClient(window_.hwnd());
     EXPECT_EQ(Mismatches(p, 0, 0, 100, 100, kBorder), 0);
     for (int sx = 0; sx < 4; ++sx) {
-        EXPECT_EQ(p.at(100 + sx * 25 + 12, 50), ColourImage::colour(sx, 0)) << sx;
+        EXPECT_EQ(p.at(100 + sx * 25 + 12, 50), DistinctColour(sx, 0)) << sx;
     }
 }
 
@@ -196,7 +178,7 @@ TEST_F(Painting, DefaultBorderIsMenuBarColour) {
     rzDispUpdate(fresh);
     const Pixels p = ReadClient(window_.hwnd());
     EXPECT_EQ(p.at(150, 50), rztest::SysColor(COLOR_MENUBAR));
-    EXPECT_EQ(p.at(5, 5), ColourImage::colour(5, 5));
+    EXPECT_EQ(p.at(5, 5), DistinctColour(5, 5));
     rzDispDeinit(&fresh);
 }
 
@@ -262,8 +244,8 @@ TEST_F(Painting, OverlayCallbackDrawsInsideDestinationOnly) {
 
     const Pixels p = ReadClient(window_.hwnd());
     // Picture at (50, 40), doubled; the bar shows only inside {50, 40, 90, 60}.
-    EXPECT_EQ(p.at(50, 40), ColourImage::colour(0, 0));
-    EXPECT_EQ(p.at(89, 44), ColourImage::colour(19, 2));
+    EXPECT_EQ(p.at(50, 40), DistinctColour(0, 0));
+    EXPECT_EQ(p.at(89, 44), DistinctColour(19, 2));
     EXPECT_EQ(Mismatches(p, 50, 45, 90, 55, Rgb(255, 255, 255)), 0);
     EXPECT_EQ(Mismatches(p, 0, 45, 50, 55, kBorder), 0);
     EXPECT_EQ(Mismatches(p, 90, 45, 200, 55, kBorder), 0);
@@ -318,7 +300,7 @@ TEST_F(Painting, HeaderRebuiltWhenItDoesNotDescribeDrawnPicture) {
     rzDispUpdate(d_);
     EXPECT_EQ(d_->data()->pBmi_->bmiHeader.biWidth, 32);
     EXPECT_EQ(d_->data()->pBmi_->bmiHeader.biHeight, -20);
-    EXPECT_EQ(ReadClient(window_.hwnd()).at(31, 19), ColourImage::colour(31, 19));
+    EXPECT_EQ(ReadClient(window_.hwnd()).at(31, 19), DistinctColour(31, 19));
 }
 
 TEST_F(Painting, DirectDrawModeWithoutStartUpHasNoSurface) {

@@ -124,11 +124,11 @@ TEST(EngineSettings, KeyColourBrushReplacedAndHostBrushLeftAlive) {
     HBRUSH host = CreateSolidBrush(RGB(1, 2, 3));
     TImageDisplay* d = rzDispInit(nullptr);
     rzDispSetBackgroundBrush(d, host);
-    HBRUSH first = d->data()->hKeyColorBrush_;
+    HBRUSH first = d->data()->hKeyColorBrush_.get();
     ASSERT_EQ(GetObjectType(first), static_cast<DWORD>(OBJ_BRUSH));
     rzDispSetDDrawOverlayKeyColor(d, RGB(255, 0, 0));
     rzDispSetDDrawOverlayKeyColor(d, RGB(0, 255, 0));
-    HBRUSH last = d->data()->hKeyColorBrush_;
+    HBRUSH last = d->data()->hKeyColorBrush_.get();
     EXPECT_EQ(GetObjectType(last), static_cast<DWORD>(OBJ_BRUSH));
     LOGBRUSH lb = {};
     ASSERT_NE(GetObject(last, sizeof(lb), &lb), 0);

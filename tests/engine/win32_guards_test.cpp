@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "engine/win32_guards.h"
 #include "support/test_support.h"
@@ -132,6 +133,56 @@ TEST(Win32Guards, ComPointerHoldsExactlyOneReference) {
     }
     EXPECT_EQ(object.refs, 1u);
     EXPECT_EQ(object.overReleased, 0);
+}
+
+// Records every handle it is asked to close, in order.
+std::vector<int>* g_closed = nullptr;
+struct TRecordingTraits {
+    using THandle = int*;
+    static void Close(int* handle) { g_closed->push_back(*handle); }
+};
+using TRecorded = TUniqueHandle<TRecordingTraits>;
+
+TEST(Win32Guards, UniqueHandleClosesEachHandleOnce) {
+    std::vector<int> closed;
+    g_closed = &closed;
+    int one = 1, two = 2, three = 3;
+    {
+        TRecorded a(&one);
+        TRecorded b = std::move(a);  // handed on, not closed
+        EXPECT_FALSE(a);
+        EXPECT_EQ(b.get(), &one);
+        b.Reset(&two);  // the old one goes, the new one stays
+        EXPECT_EQ(closed, std::vector<int>({1}));
+        TRecorded c(&three);
+        c = std::move(b);  // c's own handle is closed, b's moves over
+        EXPECT_EQ(closed, std::vector<int>({1, 3}));
+        EXPECT_EQ(c.get(), &two);
+        int* given = c.Detach();
+        EXPECT_EQ(given, &two);
+        EXPECT_FALSE(c);
+        TRecorded none;
+        none.Reset();
+    }
+    EXPECT_EQ(closed, std::vector<int>({1, 3}));  // nothing held at the end, nothing closed
+    {
+        TRecorded last(&three);
+    }
+    EXPECT_EQ(closed, std::vector<int>({1, 3, 3}));
+    g_closed = nullptr;
+}
+
+TEST(Win32Guards, KernelHandleAndGdiObjectAreGivenBack) {
+    HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(event, nullptr);
+    DWORD flags = 0;
+    { TKernelHandle owned(event); }
+    EXPECT_FALSE(GetHandleInformation(event, &flags));
+
+    HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+    ASSERT_EQ(GetObjectType(brush), static_cast<DWORD>(OBJ_BRUSH));
+    { TGdiObject<HBRUSH> owned(brush); }
+    EXPECT_EQ(GetObjectType(brush), 0u);
 }
 
 TEST(Win32Guards, ScopeExitRunsOnEveryWayOut) {

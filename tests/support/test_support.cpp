@@ -1,6 +1,7 @@
 #include "support/test_support.h"
 
 #include <mutex>
+#include <utility>
 
 namespace rztest {
 namespace {
@@ -60,16 +61,36 @@ TestWindow::~TestWindow() {
     PumpMessages();
 }
 
-int TestWindow::clientWidth() const {
+int TestWindow::clientWidth() const { return ClientSize(hwnd_).cx; }
+int TestWindow::clientHeight() const { return ClientSize(hwnd_).cy; }
+
+SIZE ClientSize(HWND hwnd) {
     RECT rc = {};
-    GetClientRect(hwnd_, &rc);
-    return rc.right - rc.left;
+    if (!GetClientRect(hwnd, &rc)) rc = RECT{};
+    return SIZE{rc.right - rc.left, rc.bottom - rc.top};
 }
 
-int TestWindow::clientHeight() const {
-    RECT rc = {};
-    GetClientRect(hwnd_, &rc);
-    return rc.bottom - rc.top;
+uint32_t DistinctColour(int x, int y) {
+    return Rgb(static_cast<uint8_t>(x * 7 + 1), static_cast<uint8_t>(y * 5 + 2),
+               static_cast<uint8_t>((x + y) * 3 + 100));
+}
+
+void Write24BitPixels(uint8_t* bytes, int width, int height, int stride, const ColourAt& colour) {
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const uint32_t c = colour(x, y);
+            uint8_t* p = bytes + static_cast<size_t>(y) * stride + 3 * static_cast<size_t>(x);
+            p[0] = c & 0xFF;
+            p[1] = (c >> 8) & 0xFF;
+            p[2] = (c >> 16) & 0xFF;
+        }
+    }
+}
+
+Image24::Image24(int width, int height, ColourAt colourAt)
+    : w(width), h(height), stride((3 * width + 3) & ~3), colour(std::move(colourAt)) {
+    bytes.assign(static_cast<size_t>(stride) * h, 0);
+    Write24BitPixels(bytes.data(), w, h, stride, colour);
 }
 
 Pixels ReadClient(HWND hwnd) {

@@ -26,6 +26,9 @@ private:
     HWND hwnd_ = nullptr;
 };
 
+// Width and height of a window's client area; 0 and 0 when it cannot be read.
+SIZE ClientSize(HWND hwnd);
+
 // 0x00RRGGBB pixels of a window's client area, top row first.
 struct Pixels {
     int width = 0;
@@ -40,6 +43,25 @@ Pixels ReadClient(HWND hwnd);
 inline uint32_t Rgb(uint8_t r, uint8_t g, uint8_t b) {
     return (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
 }
+
+// A colour of its own for each pixel of a small image, as 0x00RRGGBB.
+uint32_t DistinctColour(int x, int y);
+
+// The colour of pixel (x, y) of a test image, as 0x00RRGGBB.
+using ColourAt = std::function<uint32_t(int x, int y)>;
+
+// Writes a 24-bit image (blue, green, red bytes) whose rows lie stride bytes apart; the
+// bytes between rows are left alone.
+void Write24BitPixels(uint8_t* bytes, int width, int height, int stride, const ColourAt& colour);
+
+// A 24-bit image in bitmap rows (each padded to a multiple of 4 bytes).
+struct Image24 {
+    Image24(int width, int height, ColourAt colourAt = DistinctColour);
+    int w, h, stride;
+    std::vector<uint8_t> bytes;
+    ColourAt colour;
+    void* pixels() const { return const_cast<uint8_t*>(bytes.data()); }
+};
 
 // The colour a system-colour brush index stands for, as 0x00RRGGBB.
 uint32_t SysColor(int index);

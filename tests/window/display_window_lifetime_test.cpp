@@ -287,10 +287,9 @@ TEST(EngineLifetime, LateAttachSetsWhatTheHostLeft) {
     }
     ASSERT_TRUE(rztest::PumpUntil([&] { return rzDispGetWindowHandle(d) == hwnd; }));
     EXPECT_EQ(rzDispGetDisplayMode(d), static_cast<uint32_t>(dmGdiCopy));
-    RECT rc;
-    GetClientRect(hwnd, &rc);
-    EXPECT_EQ(d->data()->displayW_, rc.right);
-    EXPECT_EQ(d->data()->displayH_, rc.bottom);
+    const SIZE client = rztest::ClientSize(hwnd);
+    EXPECT_EQ(d->data()->displayW_, client.cx);
+    EXPECT_EQ(d->data()->displayH_, client.cy);
     rzDispWindowDestroy(w);
     ASSERT_TRUE(wintest::WaitGone(w));
 }

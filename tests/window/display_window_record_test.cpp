@@ -57,7 +57,7 @@ TEST(DisplayWindowRecord, NewRecordHasNoWindowNoThreadAndItsOwnEngine) {
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(a->hWnd_, nullptr);
-    EXPECT_EQ(a->hThread_, nullptr);
+    EXPECT_EQ(a->hThread_.get(), nullptr);
     EXPECT_EQ(rzDispWindowGetWindowHandle(a), nullptr);
     TImageDisplay* da = rzDispWindowGetDisplayHandle(a);
     EXPECT_EQ(da, &a->display_);

@@ -71,9 +71,8 @@ TEST(DisplayWindowStress, HostHandsInImagesWhileTheRefreshTimerRedraws) {
     HWND hwnd = rzDispWindowGetWindowHandle(w);
     ASSERT_NE(hwnd, nullptr);
     TImageDisplay* d = rzDispWindowGetDisplayHandle(w);
-    RECT rc = {};
-    GetClientRect(hwnd, &rc);
-    const int cw = rc.right - rc.left, ch = rc.bottom - rc.top;
+    const SIZE client = rztest::ClientSize(hwnd);
+    const int cw = client.cx, ch = client.cy;
     ASSERT_EQ(rzDispWindowSetRefreshTime(w, 1), 1);
 
     // Images of different sizes and formats, so that each hand-over rebuilds the header

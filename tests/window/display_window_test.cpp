@@ -10,6 +10,7 @@
 
 namespace {
 
+using rztest::ClientSize;
 using rztest::PumpUntil;
 using rztest::SysColor;
 using wintest::IsLive;
@@ -57,12 +58,6 @@ protected:
     HWND hwnd_ = nullptr;
     TSolidImage image_{1, 1, 0};
 };
-
-SIZE ClientSize(HWND hwnd) {
-    RECT rc = {};
-    GetClientRect(hwnd, &rc);
-    return SIZE{rc.right - rc.left, rc.bottom - rc.top};
-}
 
 SIZE DisplaySize(TImageDisplay* d) {
     uint32_t w = 0, h = 0;
@@ -119,33 +114,26 @@ TEST_F(ShownWindow, HandlerRunsOnTheWindowThreadAndMissesTheCreationMessages) {
 }
 
 TEST_F(ShownWindow, SecondShowPostsOneRedrawAndStartsNoThread) {
-    HANDLE thread = w_->hThread_;
+    HANDLE thread = w_->hThread_.get();
     EXPECT_EQ(Recorder().Count(WM_APP), 0);
     rzDispWindowShow(w_);
     ASSERT_TRUE(Sync(hwnd_));
     EXPECT_EQ(Recorder().Count(WM_APP), 1);
     // That redraw found no image to draw: the engine's error.
     EXPECT_EQ(rzDispGetError(d_), 1u);
-    EXPECT_EQ(w_->hThread_, thread);
+    EXPECT_EQ(w_->hThread_.get(), thread);
     EXPECT_EQ(rzDispWindowGetWindowHandle(w_), hwnd_);
 }
 
 TEST_F(ShownWindow, ImageHandedInThroughTheDisplayHandleReachesTheWindow) {
     // Four quadrants, top row first, as large as the client area (mode 1 copies unscaled).
     const SIZE client = ClientSize(hwnd_);
-    const int w = client.cx, h = client.cy, stride = (3 * w + 3) & ~3;
-    std::vector<uint8_t> bytes(static_cast<size_t>(stride) * h);
+    const int w = client.cx, h = client.cy;
     const uint32_t quadrant[4] = {kRed, kGreen, kBlue, kYellow};
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const uint32_t c = quadrant[(y >= h / 2) * 2 + (x >= w / 2)];
-            uint8_t* p = &bytes[static_cast<size_t>(y) * stride + 3 * x];
-            p[0] = c & 0xFF;
-            p[1] = (c >> 8) & 0xFF;
-            p[2] = (c >> 16) & 0xFF;
-        }
-    }
-    rzDispSetImage(d_, bytes.data(), w, h, 24, stride);
+    const rztest::Image24 image(w, h, [&](int x, int y) {
+        return quadrant[(y >= h / 2) * 2 + (x >= w / 2)];
+    });
+    rzDispSetImage(d_, image.pixels(), w, h, 24, image.stride);
     rzDispWindowShow(w_);
     ASSERT_TRUE(WaitPixel(hwnd_, 10, 10, kRed));
     const rztest::Pixels p = rztest::ReadClient(hwnd_);

@@ -6,15 +6,10 @@
 
 namespace {
 
+using rztest::ClientSize;
 using wintest::RecordingHandler;
 using wintest::Sync;
 using wintest::WaitGone;
-
-SIZE ClientSize(HWND hwnd) {
-    RECT rc = {};
-    GetClientRect(hwnd, &rc);
-    return SIZE{rc.right - rc.left, rc.bottom - rc.top};
-}
 
 void DoubleClick(HWND hwnd) {
     SendMessageA(hwnd, WM_LBUTTONDBLCLK, 0, MAKELPARAM(5, 5));

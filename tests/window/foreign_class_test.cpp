@@ -30,9 +30,9 @@ TEST(ForeignWindowClass, RecordsStayWindowlessAndDestroyFreesThem) {
         HANDLE thread = wintest::DuplicateThreadHandle(w);
         ASSERT_NE(thread, nullptr);
         EXPECT_EQ(WaitForSingleObject(thread, 5000), WAIT_OBJECT_0);
-        HANDLE first = w->hThread_;
+        HANDLE first = w->hThread_.get();
         rzDispWindowShow(w);
-        EXPECT_EQ(w->hThread_, first);
+        EXPECT_EQ(w->hThread_.get(), first);
         EXPECT_EQ(rzDispWindowGetWindowHandle(w), nullptr);
         EXPECT_EQ(rzDispWindowSetRefreshTime(w, 10), 0);
         EXPECT_NE(rzDispWindowGetDisplayHandle(w), nullptr);

@@ -44,7 +44,7 @@ inline HANDLE DuplicateThreadHandle(TDisplayWindow* w) {
     HANDLE dup = nullptr;
     s_displayWindowLock.Lock();
     if (IsLiveDisplayWindow(w) && w->hThread_) {
-        DuplicateHandle(GetCurrentProcess(), w->hThread_, GetCurrentProcess(), &dup,
+        DuplicateHandle(GetCurrentProcess(), w->hThread_.get(), GetCurrentProcess(), &dup,
                         SYNCHRONIZE, FALSE, 0);
     }
     s_displayWindowLock.Unlock();
@@ -105,21 +105,9 @@ const uint32_t kBlue = rztest::Rgb(0x30, 0x40, 0xD0);
 const uint32_t kYellow = rztest::Rgb(0xE0, 0xD0, 0x10);
 
 // A 24-bit bitmap-row image of one colour (0x00RRGGBB).
-struct TSolidImage {
-    int w, h, stride;
-    std::vector<uint8_t> bytes;
+struct TSolidImage : rztest::Image24 {
     TSolidImage(int width, int height, uint32_t rgb)
-        : w(width), h(height), stride((3 * width + 3) & ~3) {
-        bytes.assign(static_cast<size_t>(stride) * h, 0);
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                uint8_t* p = &bytes[static_cast<size_t>(y) * stride + 3 * x];
-                p[0] = rgb & 0xFF;
-                p[1] = (rgb >> 8) & 0xFF;
-                p[2] = (rgb >> 16) & 0xFF;
-            }
-        }
-    }
+        : Image24(width, height, [rgb](int, int) { return rgb; }) {}
     void HandTo(TImageDisplay* d) { rzDispSetImage(d, bytes.data(), w, h, 24, stride); }
 };
 
