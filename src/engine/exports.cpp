@@ -10,6 +10,21 @@ namespace {
 
 void FreeHostEngine(void* display) { delete static_cast<TImageDisplay*>(display); }
 
+// Runs the call on a live engine; a null or ended handle does nothing.
+template <typename TCall>
+void WithEngine(TImageDisplay* display, const TCall& call) {
+    TEngineCall guard(display);
+    if (guard.live()) call();
+}
+
+// The same for a call with a result: ifNull for a null or ended handle.
+template <typename TNull, typename TCall>
+auto WithEngine(TImageDisplay* display, TNull ifNull, const TCall& call) -> decltype(call()) {
+    TEngineCall guard(display);
+    if (!guard.live()) return static_cast<decltype(call())>(ifNull);
+    return call();
+}
+
 }  // namespace
 
 extern "C" {
@@ -32,130 +47,89 @@ void rzDispDeinit(TImageDisplay** display) {
 }
 
 void rzDispClear(TImageDisplay* display) {
-    TEngineCall call(display);
-    if (!call.live()) return;
-    display->Clear();
+    WithEngine(display, [&] { display->Clear(); });
 }
 
 uint32_t rzDispGetError(TImageDisplay* display) {
-    TEngineCall call(display);
-    if (!call.live()) return deNoWindow;
-    return display->GetError();
+    return WithEngine(display, deNoWindow, [&] { return display->GetError(); });
 }
 
 void rzDispSetBitmapRectangle(TImageDisplay* display, int32_t x, int32_t y, int32_t width,
                               int32_t height) {
-    TEngineCall call(display);
-    if (!call.live()) return;
-    display->SetBitmapRectangle(x, y, width, height);
+    WithEngine(display, [&] { display->SetBitmapRectangle(x, y, width, height); });
 }
 
 void rzDispSetDisplayMode(TImageDisplay* display, uint32_t mode) {
-    TEngineCall call(display);
-    if (!call.live()) return;
-    display->SetDisplayMode(mode);
+    WithEngine(display, [&] { display->SetDisplayMode(mode); });
 }
 
 void rzDispSetDisplayRectangle(TImageDisplay* display, int32_t x, int32_t y, int32_t width,
                                int32_t height) {
-    TEngineCall call(display);
-    if (!call.live()) return;
-    display->SetDisplayRectangle(x, y, width, height);
+    WithEngine(display, [&] { display->SetDisplayRectangle(x, y, width, height); });
 }
 
 uint32_t rzDispGetDisplayMode(TImageDisplay* display) {
-    TEngineCall call(display);
-    if (!call.live()) return 0;
-    return display->GetDisplayMode();
+    return WithEngine(display, 0, [&] { return display->GetDisplayMode(); });
 }
 
 void rzDispSetOverlayCallbackFunction(TImageDisplay* display, TOverlayCallback callback,
                                       void* userData) {
-    TEngineCall call(display);
-    if (!call.live()) return;
-    display->SetOverlayCallbackFunction(callback, userData);
+    WithEngine(display, [&] { display->SetOverlayCallbackFunction(callback, userData); });
 }
 
 void rzDispGetImage(TImageDisplay* display, void** bits, uint32_t* width, uint32_t* height,
                     uint32_t* bitsPerPixel, uint32_t* pitch) {
-    TEngineCall call(display);
-    if (!call.live()) return;
-    display->GetImage(bits, width, height, bitsPerPixel, pitch);
+    WithEngine(display, [&] { display->GetImage(bits, width, height, bitsPerPixel, pitch); });
 }
 
 void rzDispSetImage(TImageDisplay* display, void* pixels, uint32_t width, uint32_t height,
                     int32_t bitsPerPixel, int32_t linePitch) {
-    TEngineCall call(display);
-    if (!call.live()) return;
-    void* planes[1] = {pixels};
-    display->SetImage(planes, 1, dfDib, width, height, bitsPerPixel, linePitch);
+    WithEngine(display, [&] { void* planes[1] = {pixels}; display->SetImage(planes, 1, dfDib, width, height, bitsPerPixel, linePitch); });
 }
 
 void rzDispUpdate(TImageDisplay* display) {
-    TEngineCall call(display);
-    if (!call.live()) return;
-    display->Update();
+    WithEngine(display, [&] { display->Update(); });
 }
 
 void rzDispSetWindowHandle(TImageDisplay* display, HWND window) {
-    TEngineCall call(display);
-    if (!call.live()) return;
-    display->SetWindowHandle(window);
+    WithEngine(display, [&] { display->SetWindowHandle(window); });
 }
 
 void rzDispSetBackgroundBrush(TImageDisplay* display, HBRUSH brush) {
-    TEngineCall call(display);
-    if (!call.live()) return;
-    display->SetBackgroundBrush(brush);
+    WithEngine(display, [&] { display->SetBackgroundBrush(brush); });
 }
 
 void rzDispSetDDrawOverlayKeyColor(TImageDisplay* display, COLORREF color) {
-    TEngineCall call(display);
-    if (!call.live()) return;
-    display->SetDDrawOverlayKeyColor(color);
+    WithEngine(display, [&] { display->SetDDrawOverlayKeyColor(color); });
 }
 
 void rzDispSetImageEx(TImageDisplay* display, void** planes, uint64_t planeCount, uint32_t format,
                       uint32_t width, uint32_t height, int32_t bitsPerPixel, int32_t linePitch) {
-    TEngineCall call(display);
-    if (!call.live()) return;
-    display->SetImage(planes, planeCount, format, width, height, bitsPerPixel, linePitch);
+    WithEngine(display, [&] { display->SetImage(planes, planeCount, format, width, height, bitsPerPixel, linePitch); });
 }
 
 void rzDispSetInterpolationMode(TImageDisplay* display, uint32_t mode) {
-    TEngineCall call(display);
-    if (!call.live()) return;
-    display->SetInterpolationMode(mode);
+    WithEngine(display, [&] { display->SetInterpolationMode(mode); });
 }
 
 HWND rzDispGetWindowHandle(TImageDisplay* display) {
-    TEngineCall call(display);
-    if (!call.live()) return nullptr;
-    return display->GetWindowHandle();
+    return WithEngine(display, nullptr, [&] { return display->GetWindowHandle(); });
 }
 
 uint32_t rzDispGetInterpolationMode(TImageDisplay* display) {
-    TEngineCall call(display);
-    if (!call.live()) return 0;
-    return display->GetInterpolationMode();
+    return WithEngine(display, 0, [&] { return display->GetInterpolationMode(); });
 }
 
 int32_t rzDispGetShift(TImageDisplay* display) {
-    TEngineCall call(display);
-    if (!call.live()) return 0;
-    return display->GetShift();
+    return WithEngine(display, 0, [&] { return display->GetShift(); });
 }
 
 void rzDispSetShift(TImageDisplay* display, int32_t shift) {
-    TEngineCall call(display);
-    if (!call.live()) return;
-    display->SetShift(shift);
+    WithEngine(display, [&] { display->SetShift(shift); });
 }
 
 int32_t rzDispGetAppliedShift(TImageDisplay* display) {
-    TEngineCall call(display);
-    if (!call.live()) return 0;
-    return display->GetAppliedShift();
+    return WithEngine(display, 0, [&] { return display->GetAppliedShift(); });
 }
 
 }  // extern "C"
