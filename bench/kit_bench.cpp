@@ -27,6 +27,19 @@
 #include <libyuv/scale_rgb.h>
 #endif
 
+// A library's call where it is built in, else null: the rows below name every call once and
+// the tables show "-" for the missing ones.
+#if RZ_BENCH_OPENCV
+#define RZ_IF_OPENCV(...) __VA_ARGS__
+#else
+#define RZ_IF_OPENCV(...) nullptr
+#endif
+#if RZ_BENCH_LIBYUV
+#define RZ_IF_LIBYUV(...) __VA_ARGS__
+#else
+#define RZ_IF_LIBYUV(...) nullptr
+#endif
+
 namespace {
 
 int g_reps = 9;
@@ -56,6 +69,9 @@ struct Result {
 
 std::vector<Result> g_results;
 
+// Median of f, or -1 where there is no such call.
+double MsOrNone(const std::function<void()>& f) { return f ? MedianMs(g_reps, f) : -1; }
+
 // memcpy of (bytes read + bytes written) / 2.
 double MemcpyMs(size_t readBytes, size_t writeBytes) {
     const size_t n = (readBytes + writeBytes) / 2;
@@ -67,156 +83,249 @@ void Add(const char* op, int w, int h, size_t readBytes, size_t writeBytes, Targ
          const std::function<void()>& kitFn, const std::function<void()>& cvFn,
          const std::function<void()>& yuvFn) {
     Result r{op, w, h, MedianMs(g_reps, kitFn), MemcpyMs(readBytes, writeBytes), -1, -1, target};
-    if (cvFn) r.cv = MedianMs(g_reps, cvFn);
-    if (yuvFn) r.yuv = MedianMs(g_reps, yuvFn);
+    r.cv = MsOrNone(cvFn);
+    r.yuv = MsOrNone(yuvFn);
     g_results.push_back(r);
 }
 
-void BenchFrame(int w, int h) {
-    const size_t px = static_cast<size_t>(w) * h;
-    const kit::Size size{w, h};
-    Buf s1(px), s3(px * 3), s4(px * 4), s16(px * 2), s16x2(px * 2), d1(px), d3(px * 3), d3b(px * 3),
-        d4(px * 4), d16(px * 2), p1(px), p2(px);
-    std::function<void()> none;
-#if RZ_BENCH_OPENCV
-    auto mat = [](int rows, int cols, int type, void* p) { return cv::Mat(rows, cols, type, p); };
-#endif
-
-    Add("copy 8u C1", w, h, px, px, Target::kMemcpy,
-        [&] { kit::Copy8uC1R(s1.p, w, d1.p, w, size); },
-        none,
-#if RZ_BENCH_LIBYUV
-        [&] { libyuv::CopyPlane(s1.p, w, d1.p, w, w, h); }
-#else
-        none
-#endif
-    );
-    Add("copy 8u C3", w, h, px * 3, px * 3, Target::kMemcpy,
-        [&] { kit::Copy8uC3R(s3.p, 3 * w, d3.p, 3 * w, size); }, none,
-#if RZ_BENCH_LIBYUV
-        [&] { libyuv::CopyPlane(s3.p, 3 * w, d3.p, 3 * w, 3 * w, h); }
-#else
-        none
-#endif
-    );
-    Add("copy 16u C1", w, h, px * 2, px * 2, Target::kMemcpy,
-        [&] { kit::Copy16uC1R(s16.w(), 2 * w, d16.w(), 2 * w, size); }, none,
-#if RZ_BENCH_LIBYUV
-        [&] { libyuv::CopyPlane_16(s16.w(), w, d16.w(), w, w, h); }
-#else
-        none
-#endif
-    );
-    const int order3[3] = {2, 1, 0}, order4[4] = {2, 1, 0, 3};
-    Add("reorder 8u C3", w, h, px * 3, px * 3, Target::kMemcpy,
-        [&] { kit::SwapChannels8uC3R(s3.p, 3 * w, d3.p, 3 * w, size, order3); },
-#if RZ_BENCH_OPENCV
-        [&] { cv::Mat d = mat(h, w, CV_8UC3, d3.p); cv::cvtColor(mat(h, w, CV_8UC3, s3.p), d, cv::COLOR_BGR2RGB); },
-#else
-        none,
-#endif
-#if RZ_BENCH_LIBYUV
-        [&] { libyuv::RAWToRGB24(s3.p, 3 * w, d3.p, 3 * w, w, h); }
-#else
-        none
-#endif
-    );
-    Add("reorder 8u C3 in place", w, h, px * 3, px * 3, Target::kMemcpy,
-        [&] { kit::SwapChannels8uC3IR(d3.p, 3 * w, size, order3); }, none, none);
-    Add("reorder 8u C4 in place", w, h, px * 4, px * 4, Target::kMemcpy,
-        [&] { kit::SwapChannels8uC4IR(d4.p, 4 * w, size, order4); },
-#if RZ_BENCH_OPENCV
-        [&] { cv::Mat m = mat(h, w, CV_8UC4, d4.p); cv::cvtColor(m, m, cv::COLOR_BGRA2RGBA); },
-#else
-        none,
-#endif
-#if RZ_BENCH_LIBYUV
-        [&] { libyuv::ARGBToABGR(d4.p, 4 * w, d4.p, 4 * w, w, h); }
-#else
-        none
-#endif
-    );
-    Add("right shift 16u", w, h, px * 2, px * 2, Target::kMemcpy,
-        [&] { kit::RShiftC16uC1R(s16.w(), 2 * w, 4, d16.w(), 2 * w, size); }, none, none);
-    Add("right shift 16u in place", w, h, px * 2, px * 2, Target::kMemcpy,
-        [&] { kit::RShiftC16uC1IR(0, s16x2.w(), 2 * w, size); }, none, none);
-    Add("16u to 8u", w, h, px * 2, px, Target::kMemcpy,
-        [&] { kit::Convert16u8uC1R(s16.w(), 2 * w, d1.p, w, size); },
-#if RZ_BENCH_OPENCV
-        [&] { cv::Mat d = mat(h, w, CV_8UC1, d1.p); mat(h, w, CV_16UC1, s16.p).convertTo(d, CV_8U); },
-#else
-        none,
-#endif
-#if RZ_BENCH_LIBYUV
-        [&] { libyuv::Convert16To8Plane(s16.w(), w, d1.p, w, 32768, w, h); }
-#else
-        none
-#endif
-    );
+// The buffers of one frame size, shared by every row of a table: sources s*, planes p*,
+// destinations d*, by bytes per pixel.
+struct Frame {
+    Frame(int width, int height)
+        : w(width), h(height), px(static_cast<size_t>(w) * h), size{w, h}, s1(px), s3(px * 3), s4(px * 4),
+          s16(px * 2), s16x2(px * 2), s32(px * 4), s48(px * 6), p1(px), p2(px), d1(px), d3(px * 3),
+          d3b(px * 3), d4(px * 4), d16(px * 2) {}
+    int w, h;
+    size_t px;
+    kit::Size size;
+    Buf s1, s3, s4, s16, s16x2, s32, s48, p1, p2, d1, d3, d3b, d4, d16;
+    // Y (or R), U, V planes, with 4:2:2 steps.
     const uint8_t* planes[3] = {s1.p, p1.p, p2.p};
-    Add("planes to packed", w, h, px * 3, px * 3, Target::kMemcpy,
-        [&] { kit::Copy8uP3C3R(planes, w, d3.p, 3 * w, size); },
-#if RZ_BENCH_OPENCV
-        [&] {
-            std::vector<cv::Mat> in = {mat(h, w, CV_8UC1, s1.p), mat(h, w, CV_8UC1, p1.p), mat(h, w, CV_8UC1, p2.p)};
-            cv::Mat d = mat(h, w, CV_8UC3, d3.p);
-            cv::merge(in, d);
-        },
-#else
-        none,
-#endif
-#if RZ_BENCH_LIBYUV
-        [&] { libyuv::MergeRGBPlane(s1.p, w, p1.p, w, p2.p, w, d3.p, 3 * w, w, h); }
-#else
-        none
-#endif
-    );
-    Add("YUV 4:4:4 packed to RGB", w, h, px * 3, px * 3, Target::kLibyuv,
-        [&] { kit::YuvToRgb8uC3R(s3.p, 3 * w, d3.p, 3 * w, size); },
-#if RZ_BENCH_OPENCV
-        [&] { cv::Mat d = mat(h, w, CV_8UC3, d3.p); cv::cvtColor(mat(h, w, CV_8UC3, s3.p), d, cv::COLOR_YUV2RGB); },
-#else
-        none,
-#endif
-#if RZ_BENCH_LIBYUV
-        // Planar 4:4:4 is libyuv's nearest: it has no packed 4:4:4 input.
-        [&] { libyuv::I444ToRGB24(s1.p, w, p1.p, w, p2.p, w, d3.p, 3 * w, w, h); }
-#else
-        none
-#endif
-    );
-    Add("YUV 4:2:2 packed (YUYV) to RGB", w, h, px * 2, px * 3, Target::kLibyuv,
-        [&] { kit::Yuv422ToRgb8uC2C3R(s16.p, 2 * w, d3.p, 3 * w, size); },
-#if RZ_BENCH_OPENCV
-        [&] { cv::Mat d = mat(h, w, CV_8UC3, d3.p); cv::cvtColor(mat(h, w, CV_8UC2, s16.p), d, cv::COLOR_YUV2RGB_YUY2); },
-#else
-        none,
-#endif
-#if RZ_BENCH_LIBYUV
-        // libyuv writes 4-byte ARGB here; there is no YUY2 to RGB24.
-        [&] { libyuv::YUY2ToARGB(s16.p, 2 * w, d4.p, 4 * w, w, h); }
-#else
-        none
-#endif
-    );
-    Add("YUV 4:2:2 planar to RGB", w, h, px * 2, px * 3, Target::kLibyuv,
-        [&] {
-            const uint8_t* yuv[3] = {s1.p, p1.p, p2.p};
-            const int steps[3] = {w, w / 2, w / 2};
-            kit::Yuv422ToRgb8uP3C3R(yuv, steps, d3.p, 3 * w, size);
-        },
-        none,
-#if RZ_BENCH_LIBYUV
-        [&] { libyuv::I422ToRGB24(s1.p, w, p1.p, w / 2, p2.p, w / 2, d3.p, 3 * w, w, h); }
-#else
-        none
-#endif
-    );
+    const int steps422[3] = {w, w / 2, w / 2};
+};
 
+#if RZ_BENCH_OPENCV
+cv::Mat Mat(const Frame& f, int type, uint8_t* p) { return cv::Mat(f.h, f.w, type, p); }
+
+// cvtColor into the 3-channel destination.
+void CvtColorTo3(Frame& f, int srcType, uint8_t* src, int code) {
+    cv::Mat d = Mat(f, CV_8UC3, f.d3.p);
+    cv::cvtColor(Mat(f, srcType, src), d, code);
+}
+#endif
+#if RZ_BENCH_LIBYUV
+// Planar 4:4:4 is libyuv's nearest to packed 4:4:4, which it has no input for; its RGB24 is
+// B, G, R in memory.
+void LibyuvI444ToRgb24(Frame& f) {
+    libyuv::I444ToRGB24(f.s1.p, f.w, f.p1.p, f.w, f.p2.p, f.w, f.d3.p, 3 * f.w, f.w, f.h);
 }
 
-// Resizes: kit, OpenCV on one thread and on its default threads, libyuv (no cubic; its
-// 3-channel scale goes through 4-byte rows).
+void LibyuvI422ToRgb24(Frame& f) {
+    libyuv::I422ToRGB24(f.s1.p, f.w, f.p1.p, f.w / 2, f.p2.p, f.w / 2, f.d3.p, 3 * f.w, f.w, f.h);
+}
+#endif
+
+// One benchmark: the kit's call and the nearest OpenCV and libyuv calls (null where there is
+// none), with the bytes a pixel reads and writes for the memcpy it is held against.
+struct Row {
+    const char* op;
+    double readPerPixel, writePerPixel;
+    Target target;
+    void (*kit)(Frame&);
+    void (*cv)(Frame&);
+    void (*yuv)(Frame&);
+};
+
+const int kOrder3[3] = {2, 1, 0}, kOrder4[4] = {2, 1, 0, 3};
+const int kYuvOrder[3] = {0, 1, 2}, kUyvOrder[3] = {1, 0, 2};
+
+const std::vector<Row> kFrameRows = {
+    {"copy 8u C1", 1, 1, Target::kMemcpy,
+     [](Frame& f) { kit::Copy8uC1R(f.s1.p, f.w, f.d1.p, f.w, f.size); },
+     nullptr,
+     RZ_IF_LIBYUV([](Frame& f) { libyuv::CopyPlane(f.s1.p, f.w, f.d1.p, f.w, f.w, f.h); })},
+    {"copy 8u C3", 3, 3, Target::kMemcpy,
+     [](Frame& f) { kit::Copy8uC3R(f.s3.p, 3 * f.w, f.d3.p, 3 * f.w, f.size); },
+     nullptr,
+     RZ_IF_LIBYUV([](Frame& f) { libyuv::CopyPlane(f.s3.p, 3 * f.w, f.d3.p, 3 * f.w, 3 * f.w, f.h); })},
+    {"copy 16u C1", 2, 2, Target::kMemcpy,
+     [](Frame& f) { kit::Copy16uC1R(f.s16.w(), 2 * f.w, f.d16.w(), 2 * f.w, f.size); },
+     nullptr,
+     RZ_IF_LIBYUV([](Frame& f) { libyuv::CopyPlane_16(f.s16.w(), f.w, f.d16.w(), f.w, f.w, f.h); })},
+    {"reorder 8u C3", 3, 3, Target::kMemcpy,
+     [](Frame& f) { kit::SwapChannels8uC3R(f.s3.p, 3 * f.w, f.d3.p, 3 * f.w, f.size, kOrder3); },
+     RZ_IF_OPENCV([](Frame& f) { CvtColorTo3(f, CV_8UC3, f.s3.p, cv::COLOR_BGR2RGB); }),
+     RZ_IF_LIBYUV([](Frame& f) { libyuv::RAWToRGB24(f.s3.p, 3 * f.w, f.d3.p, 3 * f.w, f.w, f.h); })},
+    {"reorder 8u C3 in place", 3, 3, Target::kMemcpy,
+     [](Frame& f) { kit::SwapChannels8uC3IR(f.d3.p, 3 * f.w, f.size, kOrder3); }, nullptr, nullptr},
+    {"reorder 8u C4 in place", 4, 4, Target::kMemcpy,
+     [](Frame& f) { kit::SwapChannels8uC4IR(f.d4.p, 4 * f.w, f.size, kOrder4); },
+     RZ_IF_OPENCV([](Frame& f) {
+         cv::Mat m = Mat(f, CV_8UC4, f.d4.p);
+         cv::cvtColor(m, m, cv::COLOR_BGRA2RGBA);
+     }),
+     RZ_IF_LIBYUV([](Frame& f) { libyuv::ARGBToABGR(f.d4.p, 4 * f.w, f.d4.p, 4 * f.w, f.w, f.h); })},
+    {"right shift 16u", 2, 2, Target::kMemcpy,
+     [](Frame& f) { kit::RShiftC16uC1R(f.s16.w(), 2 * f.w, 4, f.d16.w(), 2 * f.w, f.size); }, nullptr, nullptr},
+    {"right shift 16u in place", 2, 2, Target::kMemcpy,
+     [](Frame& f) { kit::RShiftC16uC1IR(0, f.s16x2.w(), 2 * f.w, f.size); }, nullptr, nullptr},
+    {"16u to 8u", 2, 1, Target::kMemcpy,
+     [](Frame& f) { kit::Convert16u8uC1R(f.s16.w(), 2 * f.w, f.d1.p, f.w, f.size); },
+     RZ_IF_OPENCV([](Frame& f) {
+         cv::Mat d = Mat(f, CV_8UC1, f.d1.p);
+         Mat(f, CV_16UC1, f.s16.p).convertTo(d, CV_8U);
+     }),
+     RZ_IF_LIBYUV([](Frame& f) { libyuv::Convert16To8Plane(f.s16.w(), f.w, f.d1.p, f.w, 32768, f.w, f.h); })},
+    {"planes to packed", 3, 3, Target::kMemcpy,
+     [](Frame& f) { kit::Copy8uP3C3R(f.planes, f.w, f.d3.p, 3 * f.w, f.size); },
+     RZ_IF_OPENCV([](Frame& f) {
+         std::vector<cv::Mat> in = {Mat(f, CV_8UC1, f.s1.p), Mat(f, CV_8UC1, f.p1.p), Mat(f, CV_8UC1, f.p2.p)};
+         cv::Mat d = Mat(f, CV_8UC3, f.d3.p);
+         cv::merge(in, d);
+     }),
+     RZ_IF_LIBYUV([](Frame& f) {
+         libyuv::MergeRGBPlane(f.s1.p, f.w, f.p1.p, f.w, f.p2.p, f.w, f.d3.p, 3 * f.w, f.w, f.h);
+     })},
+    {"YUV 4:4:4 packed to RGB", 3, 3, Target::kLibyuv,
+     [](Frame& f) { kit::YuvToRgb8uC3R(f.s3.p, 3 * f.w, f.d3.p, 3 * f.w, f.size); },
+     RZ_IF_OPENCV([](Frame& f) { CvtColorTo3(f, CV_8UC3, f.s3.p, cv::COLOR_YUV2RGB); }),
+     RZ_IF_LIBYUV(LibyuvI444ToRgb24)},
+    {"YUV 4:2:2 packed (YUYV) to RGB", 2, 3, Target::kLibyuv,
+     [](Frame& f) { kit::Yuv422ToRgb8uC2C3R(f.s16.p, 2 * f.w, f.d3.p, 3 * f.w, f.size); },
+     RZ_IF_OPENCV([](Frame& f) { CvtColorTo3(f, CV_8UC2, f.s16.p, cv::COLOR_YUV2RGB_YUY2); }),
+     // libyuv writes 4-byte ARGB here; there is no YUY2 to RGB24.
+     RZ_IF_LIBYUV([](Frame& f) { libyuv::YUY2ToARGB(f.s16.p, 2 * f.w, f.d4.p, 4 * f.w, f.w, f.h); })},
+    {"YUV 4:2:2 planar to RGB", 2, 3, Target::kLibyuv,
+     [](Frame& f) { kit::Yuv422ToRgb8uP3C3R(f.planes, f.steps422, f.d3.p, 3 * f.w, f.size); },
+     nullptr,
+     RZ_IF_LIBYUV(LibyuvI422ToRgb24)},
+};
+
+// The one-pass rows: B,G,R straight from YUV, the fused shift and saturation, unpacking.
+const std::vector<Row> kOnePassRows = {
+    {"shift 4 and saturate 16u to 8u", 2, 1, Target::kLibyuv,
+     [](Frame& f) { kit::RShiftConvert16u8uC1R(f.s16.w(), 2 * f.w, 4, f.d1.p, f.w, f.size); },
+     // Rounds rather than floors: the nearest OpenCV call.
+     RZ_IF_OPENCV([](Frame& f) {
+         cv::Mat d = Mat(f, CV_8UC1, f.d1.p);
+         Mat(f, CV_16UC1, f.s16.p).convertTo(d, CV_8U, 1.0 / 16);
+     }),
+     // (v * 4096) >> 16, clamped: the same bytes.
+     RZ_IF_LIBYUV([](Frame& f) { libyuv::Convert16To8Plane(f.s16.w(), f.w, f.d1.p, f.w, 4096, f.w, f.h); })},
+    {"YUV 4:4:4 packed to BGR", 3, 3, Target::kLibyuv,
+     [](Frame& f) { kit::YuvToBgr8uC3R(f.s3.p, 3 * f.w, f.d3.p, 3 * f.w, f.size, kYuvOrder); },
+     RZ_IF_OPENCV([](Frame& f) { CvtColorTo3(f, CV_8UC3, f.s3.p, cv::COLOR_YUV2BGR); }),
+     RZ_IF_LIBYUV(LibyuvI444ToRgb24)},
+    {"U Y V 4:4:4 packed to BGR", 3, 3, Target::kLibyuv,
+     [](Frame& f) { kit::YuvToBgr8uC3R(f.s3.p, 3 * f.w, f.d3.p, 3 * f.w, f.size, kUyvOrder); },
+     RZ_IF_OPENCV([](Frame& f) { CvtColorTo3(f, CV_8UC3, f.s3.p, cv::COLOR_YUV2BGR); }),
+     RZ_IF_LIBYUV(LibyuvI444ToRgb24)},
+    {"YUV 4:2:2 packed (YUYV) to BGR", 2, 3, Target::kLibyuv,
+     [](Frame& f) { kit::Yuv422ToBgr8uC2C3R(f.s16.p, 2 * f.w, f.d3.p, 3 * f.w, f.size); },
+     RZ_IF_OPENCV([](Frame& f) { CvtColorTo3(f, CV_8UC2, f.s16.p, cv::COLOR_YUV2BGR_YUY2); }),
+     // libyuv writes 4-byte ARGB here; there is no packed 4:2:2 to RGB24.
+     RZ_IF_LIBYUV([](Frame& f) { libyuv::YUY2ToARGB(f.s16.p, 2 * f.w, f.d4.p, 4 * f.w, f.w, f.h); })},
+    {"YUV 4:2:2 packed (UYVY) to BGR", 2, 3, Target::kLibyuv,
+     [](Frame& f) { kit::Uyvy422ToBgr8uC2C3R(f.s16.p, 2 * f.w, f.d3.p, 3 * f.w, f.size); },
+     RZ_IF_OPENCV([](Frame& f) { CvtColorTo3(f, CV_8UC2, f.s16.p, cv::COLOR_YUV2BGR_UYVY); }),
+     RZ_IF_LIBYUV([](Frame& f) { libyuv::UYVYToARGB(f.s16.p, 2 * f.w, f.d4.p, 4 * f.w, f.w, f.h); })},
+    {"YUV 4:2:2 planar to BGR", 2, 3, Target::kLibyuv,
+     [](Frame& f) { kit::Yuv422ToBgr8uP3C3R(f.planes, f.steps422, f.d3.p, 3 * f.w, f.size); },
+     nullptr,
+     RZ_IF_LIBYUV(LibyuvI422ToRgb24)},
+    {"16-bit U Y V 4:4:4 to BGR", 6, 3, Target::kMemcpy,
+     [](Frame& f) {
+         // Row by row, as the engine calls it, so the Y, U, V row stays in the cache.
+         const int w = f.w;
+         for (int y = 0; y < f.h; ++y)
+             kit::RShiftYuvToBgr16u8uC3R(f.s48.w() + static_cast<size_t>(3 * w) * y, 6 * w, 2, kUyvOrder,
+                                         f.d3b.p + static_cast<size_t>(3 * w) * y, 3 * w,
+                                         f.d3.p + static_cast<size_t>(3 * w) * y, 3 * w, {w, 1});
+     }, nullptr, nullptr},
+    {"packed 12-bit to 8u", 1.5, 1, Target::kMemcpy,
+     [](Frame& f) { kit::Packed12To8uC1R(f.s3.p, 0, 4, f.d1.p, f.w, f.size, false); }, nullptr, nullptr},
+    {"10:10:10 to 8u C3", 4, 3, Target::kMemcpy,
+     [](Frame& f) { kit::Unpack101010To8uC3R(f.s32.p, 4 * f.w, 2, f.d3.p, 3 * f.w, f.size); },
+     nullptr,
+     // 10-bit channels to 4-byte ARGB: the nearest libyuv call.
+     RZ_IF_LIBYUV([](Frame& f) { libyuv::AR30ToARGB(f.s32.p, 4 * f.w, f.d4.p, 4 * f.w, f.w, f.h); })},
+};
+
+const std::pair<int, int> kFrames[] = {{1920, 1080}, {4096, 3000}};
+
+// Every row of a table on one frame size, in the table's order.
+void BenchRows(const std::vector<Row>& rows, int w, int h) {
+    Frame f(w, h);
+    auto on = [&f](void (*call)(Frame&)) {
+        return call ? std::function<void()>([&f, call] { call(f); }) : std::function<void()>();
+    };
+    for (const Row& r : rows)
+        Add(r.op, w, h, static_cast<size_t>(f.px * r.readPerPixel), static_cast<size_t>(f.px * r.writePerPixel),
+            r.target, on(r.kit), on(r.cv), on(r.yuv));
+}
+
+const int kInters[] = {kit::kInterNearest, kit::kInterLinear, kit::kInterCubic};
+const char* const kInterName[] = {"", "nearest", "linear", "", "cubic"};
+
+auto KitResize(int ch) {
+    return ch == 1 ? kit::ResizeSqrPixel8uC1R : ch == 3 ? kit::ResizeSqrPixel8uC3R : kit::ResizeSqrPixel8uC4R;
+}
+
+// One resize: source and destination frames, channels and interpolation.
+struct ResizeCase {
+    uint8_t* src;
+    int sw, sh;
+    uint8_t* dst;
+    int dw, dh, ch, inter;
+};
+
+// OpenCV's resize of the same frames; empty without OpenCV.
+std::function<void()> CvResize([[maybe_unused]] const ResizeCase& c) {
+#if RZ_BENCH_OPENCV
+    const int type = c.ch == 1 ? CV_8UC1 : c.ch == 3 ? CV_8UC3 : CV_8UC4;
+    const int cvInter = c.inter == kit::kInterNearest ? cv::INTER_NEAREST
+                      : c.inter == kit::kInterLinear ? cv::INTER_LINEAR : cv::INTER_CUBIC;
+    return [c, type, cvInter] {
+        cv::Mat d(c.dh, c.dw, type, c.dst);
+        cv::resize(cv::Mat(c.sh, c.sw, type, c.src), d, cv::Size(c.dw, c.dh), 0, 0, cvInter);
+    };
+#else
+    return {};
+#endif
+}
+
+// libyuv's scale (no cubic; its 3-channel scale goes through 4-byte rows); empty without libyuv.
+std::function<void()> YuvResize([[maybe_unused]] const ResizeCase& c) {
+#if RZ_BENCH_LIBYUV
+    if (c.inter == kit::kInterCubic) return {};
+    const auto filter = c.inter == kit::kInterNearest ? libyuv::kFilterNone : libyuv::kFilterBilinear;
+    return [c, filter] {
+        if (c.ch == 1) libyuv::ScalePlane(c.src, c.sw, c.sw, c.sh, c.dst, c.dw, c.dw, c.dh, filter);
+        else if (c.ch == 3) libyuv::RGBScale(c.src, 3 * c.sw, c.sw, c.sh, c.dst, 3 * c.dw, c.dw, c.dh, filter);
+        else libyuv::ARGBScale(c.src, 4 * c.sw, c.sw, c.sh, c.dst, 4 * c.dw, c.dw, c.dh, filter);
+    };
+#else
+    return {};
+#endif
+}
+
+void SetCvThreads([[maybe_unused]] int n) {
+#if RZ_BENCH_OPENCV
+    cv::setNumThreads(n);
+#endif
+}
+
+// Median of f with OpenCV on its default threads (one thread otherwise), or -1 where there
+// is no such call.
+double CvAllThreadsMs(const std::function<void()>& f) {
+    if (!f) return -1;
+    SetCvThreads(-1);
+    const double ms = MedianMs(g_reps, f);
+    SetCvThreads(1);
+    return ms;
+}
+
+// Resizes: kit, OpenCV on one thread and on its default threads, libyuv.
 struct ResizeResult {
     int sw, sh, dw, dh, channels, inter;
     double kit, cv1, cvAll, yuv;
@@ -227,147 +336,24 @@ std::vector<ResizeResult> g_resizes;
 void BenchResize(int sw, int sh, int dw, int dh) {
     for (int ch : {1, 3, 4}) {
         Buf src(static_cast<size_t>(sw) * sh * ch), dst(static_cast<size_t>(dw) * dh * ch);
-        for (int inter : {kit::kInterNearest, kit::kInterLinear, kit::kInterCubic}) {
+        for (int inter : kInters) {
             int bytes = 0;
             kit::ResizeGetBufSize({0, 0, sw, sh}, {0, 0, dw, dh}, ch, inter, &bytes);
             Buf work(static_cast<size_t>(bytes));
-            auto fn = ch == 1 ? kit::ResizeSqrPixel8uC1R : ch == 3 ? kit::ResizeSqrPixel8uC3R : kit::ResizeSqrPixel8uC4R;
+            const auto fn = KitResize(ch);
             ResizeResult r{sw, sh, dw, dh, ch, inter, 0, -1, -1, -1};
             r.kit = MedianMs(g_reps, [&] {
                 fn(src.p, {sw, sh}, sw * ch, {0, 0, sw, sh}, dst.p, dw * ch, {0, 0, dw, dh}, double(dw) / sw,
                    double(dh) / sh, 0, 0, inter, work.p);
             });
-#if RZ_BENCH_OPENCV
-            const int type = ch == 1 ? CV_8UC1 : ch == 3 ? CV_8UC3 : CV_8UC4;
-            const int cvInter = inter == kit::kInterNearest ? cv::INTER_NEAREST
-                              : inter == kit::kInterLinear ? cv::INTER_LINEAR : cv::INTER_CUBIC;
-            auto cvFn = [&] {
-                cv::Mat d(dh, dw, type, dst.p);
-                cv::resize(cv::Mat(sh, sw, type, src.p), d, cv::Size(dw, dh), 0, 0, cvInter);
-            };
-            r.cv1 = MedianMs(g_reps, cvFn);
-            cv::setNumThreads(-1);
-            r.cvAll = MedianMs(g_reps, cvFn);
-            cv::setNumThreads(1);
-#endif
-#if RZ_BENCH_LIBYUV
-            if (inter != kit::kInterCubic) {
-                const auto filter = inter == kit::kInterNearest ? libyuv::kFilterNone : libyuv::kFilterBilinear;
-                r.yuv = MedianMs(g_reps, [&] {
-                    if (ch == 1) libyuv::ScalePlane(src.p, sw, sw, sh, dst.p, dw, dw, dh, filter);
-                    else if (ch == 3) libyuv::RGBScale(src.p, 3 * sw, sw, sh, dst.p, 3 * dw, dw, dh, filter);
-                    else libyuv::ARGBScale(src.p, 4 * sw, sw, sh, dst.p, 4 * dw, dw, dh, filter);
-                });
-            }
-#endif
+            const ResizeCase c{src.p, sw, sh, dst.p, dw, dh, ch, inter};
+            const auto cvFn = CvResize(c);
+            r.cv1 = MsOrNone(cvFn);
+            r.cvAll = CvAllThreadsMs(cvFn);
+            r.yuv = MsOrNone(YuvResize(c));
             g_resizes.push_back(r);
         }
     }
-}
-
-// The one-pass rows: B,G,R straight from YUV, the fused shift and saturation, unpacking.
-void BenchOnePassRows(int w, int h) {
-    const size_t px = static_cast<size_t>(w) * h;
-    const kit::Size size{w, h};
-    Buf s1(px), s3(px * 3), s16(px * 2), s48(px * 6), s32(px * 4), p1(px), p2(px), d1(px), d3(px * 3),
-        d3b(px * 3), d4(px * 4);
-    std::function<void()> none;
-#if RZ_BENCH_OPENCV
-    auto mat = [](int rows, int cols, int type, void* p) { return cv::Mat(rows, cols, type, p); };
-#endif
-    Add("shift 4 and saturate 16u to 8u", w, h, px * 2, px, Target::kLibyuv,
-        [&] { kit::RShiftConvert16u8uC1R(s16.w(), 2 * w, 4, d1.p, w, size); },
-#if RZ_BENCH_OPENCV
-        // Rounds rather than floors: the nearest OpenCV call.
-        [&] { cv::Mat d = mat(h, w, CV_8UC1, d1.p); mat(h, w, CV_16UC1, s16.p).convertTo(d, CV_8U, 1.0 / 16); },
-#else
-        none,
-#endif
-#if RZ_BENCH_LIBYUV
-        // (v * 4096) >> 16, clamped: the same bytes.
-        [&] { libyuv::Convert16To8Plane(s16.w(), w, d1.p, w, 4096, w, h); }
-#else
-        none
-#endif
-    );
-    const int yuvOrder[3] = {0, 1, 2}, uyvOrder[3] = {1, 0, 2};
-    for (const int* order : {yuvOrder, uyvOrder})
-        Add(order == yuvOrder ? "YUV 4:4:4 packed to BGR" : "U Y V 4:4:4 packed to BGR", w, h, px * 3, px * 3,
-            Target::kLibyuv, [&, order] { kit::YuvToBgr8uC3R(s3.p, 3 * w, d3.p, 3 * w, size, order); },
-#if RZ_BENCH_OPENCV
-            [&] { cv::Mat d = mat(h, w, CV_8UC3, d3.p); cv::cvtColor(mat(h, w, CV_8UC3, s3.p), d, cv::COLOR_YUV2BGR); },
-#else
-            none,
-#endif
-#if RZ_BENCH_LIBYUV
-            // Planar 4:4:4 is libyuv's nearest; its RGB24 is B, G, R in memory.
-            [&] { libyuv::I444ToRGB24(s1.p, w, p1.p, w, p2.p, w, d3.p, 3 * w, w, h); }
-#else
-            none
-#endif
-        );
-    for (bool uyvy : {false, true})
-        Add(uyvy ? "YUV 4:2:2 packed (UYVY) to BGR" : "YUV 4:2:2 packed (YUYV) to BGR", w, h, px * 2, px * 3,
-            Target::kLibyuv,
-            [&, uyvy] {
-                if (uyvy)
-                    kit::Uyvy422ToBgr8uC2C3R(s16.p, 2 * w, d3.p, 3 * w, size);
-                else
-                    kit::Yuv422ToBgr8uC2C3R(s16.p, 2 * w, d3.p, 3 * w, size);
-            },
-#if RZ_BENCH_OPENCV
-            [&, uyvy] {
-                cv::Mat d = mat(h, w, CV_8UC3, d3.p);
-                cv::cvtColor(mat(h, w, CV_8UC2, s16.p), d, uyvy ? cv::COLOR_YUV2BGR_UYVY : cv::COLOR_YUV2BGR_YUY2);
-            },
-#else
-            none,
-#endif
-#if RZ_BENCH_LIBYUV
-            // libyuv writes 4-byte ARGB here; there is no packed 4:2:2 to RGB24.
-            [&, uyvy] {
-                if (uyvy)
-                    libyuv::UYVYToARGB(s16.p, 2 * w, d4.p, 4 * w, w, h);
-                else
-                    libyuv::YUY2ToARGB(s16.p, 2 * w, d4.p, 4 * w, w, h);
-            }
-#else
-            none
-#endif
-        );
-    Add("YUV 4:2:2 planar to BGR", w, h, px * 2, px * 3, Target::kLibyuv,
-        [&] {
-            const uint8_t* yuv[3] = {s1.p, p1.p, p2.p};
-            const int steps[3] = {w, w / 2, w / 2};
-            kit::Yuv422ToBgr8uP3C3R(yuv, steps, d3.p, 3 * w, size);
-        },
-        none,
-#if RZ_BENCH_LIBYUV
-        [&] { libyuv::I422ToRGB24(s1.p, w, p1.p, w / 2, p2.p, w / 2, d3.p, 3 * w, w, h); }
-#else
-        none
-#endif
-    );
-    Add("16-bit U Y V 4:4:4 to BGR", w, h, px * 6, px * 3, Target::kMemcpy,
-        [&] {
-            // Row by row, as the engine calls it, so the Y, U, V row stays in the cache.
-            for (int y = 0; y < h; ++y)
-                kit::RShiftYuvToBgr16u8uC3R(s48.w() + static_cast<size_t>(3 * w) * y, 6 * w, 2, uyvOrder,
-                                            d3b.p + static_cast<size_t>(3 * w) * y, 3 * w,
-                                            d3.p + static_cast<size_t>(3 * w) * y, 3 * w, {w, 1});
-        },
-        none, none);
-    Add("packed 12-bit to 8u", w, h, px * 3 / 2, px, Target::kMemcpy,
-        [&] { kit::Packed12To8uC1R(s3.p, 0, 4, d1.p, w, size, false); }, none, none);
-    Add("10:10:10 to 8u C3", w, h, px * 4, px * 3, Target::kMemcpy,
-        [&] { kit::Unpack101010To8uC3R(s32.p, 4 * w, 2, d3.p, 3 * w, size); }, none,
-#if RZ_BENCH_LIBYUV
-        // 10-bit channels to 4-byte ARGB: the nearest libyuv call.
-        [&] { libyuv::AR30ToARGB(s32.p, 4 * w, d4.p, 4 * w, w, h); }
-#else
-        none
-#endif
-    );
 }
 
 // One thread: at or below the faster of OpenCV (one thread) and libyuv; cubic also at least
@@ -388,68 +374,55 @@ void InBands(int h, int bandRows, const TBand& band) {
     for (int b = 0; b < bands; ++b) band(b, b * bandRows, std::min(bandRows, h - b * bandRows));
 }
 
+void AddThreaded(const std::string& op, const std::function<void()>& kitFn, const std::function<void()>& cvFn) {
+    ThreadedResult r{op, 0, 0, -1};
+    omp_set_num_threads(1);
+    r.kit1 = MedianMs(g_reps, kitFn);
+    omp_set_num_threads(omp_get_num_procs());
+    r.kitAll = MedianMs(g_reps, kitFn);
+    r.cvAll = CvAllThreadsMs(cvFn);
+    g_threaded.push_back(r);
+}
+
 void BenchAllThreads() {
     const int w = 4096, h = 3000;
     const size_t px = static_cast<size_t>(w) * h;
     {
         Buf src(px * 2), dst(px * 3);
-        auto kitFn = [&] {
-            InBands(h, 16, [&](int, int y, int rows) {
-                kit::Yuv422ToBgr8uC2C3R(src.p + size_t{2} * w * y, 2 * w, dst.p + size_t{3} * w * y, 3 * w,
-                                        {w, rows});
-            });
-        };
-        ThreadedResult r{"YUV 4:2:2 packed (YUYV) to BGR", 0, 0, -1};
-        omp_set_num_threads(1);
-        r.kit1 = MedianMs(g_reps, kitFn);
-        omp_set_num_threads(omp_get_num_procs());
-        r.kitAll = MedianMs(g_reps, kitFn);
-#if RZ_BENCH_OPENCV
-        cv::setNumThreads(-1);
-        r.cvAll = MedianMs(g_reps, [&] {
-            cv::Mat d(h, w, CV_8UC3, dst.p);
-            cv::cvtColor(cv::Mat(h, w, CV_8UC2, src.p), d, cv::COLOR_YUV2BGR_YUY2);
-        });
-        cv::setNumThreads(1);
-#endif
-        g_threaded.push_back(r);
+        AddThreaded(
+            "YUV 4:2:2 packed (YUYV) to BGR",
+            [&] {
+                InBands(h, 16, [&](int, int y, int rows) {
+                    kit::Yuv422ToBgr8uC2C3R(src.p + size_t{2} * w * y, 2 * w, dst.p + size_t{3} * w * y, 3 * w,
+                                            {w, rows});
+                });
+            },
+            RZ_IF_OPENCV([&] {
+                cv::Mat d(h, w, CV_8UC3, dst.p);
+                cv::cvtColor(cv::Mat(h, w, CV_8UC2, src.p), d, cv::COLOR_YUV2BGR_YUY2);
+            }));
     }
     const int dw = 1920, dh = 1080, bandRows = 32;
-    static const char* interName[] = {"", "nearest", "linear", "", "cubic"};
     for (int ch : {1, 3, 4}) {
         Buf src(px * ch), dst(static_cast<size_t>(dw) * dh * ch);
-        for (int inter : {kit::kInterNearest, kit::kInterLinear, kit::kInterCubic}) {
+        for (int inter : kInters) {
             int bytes = 0;
             kit::ResizeGetBufSize({0, 0, w, h}, {0, 0, dw, bandRows}, ch, inter, &bytes);
             const size_t slot = (static_cast<size_t>(bytes) + 63) & ~size_t{63};
             const int bands = (dh + bandRows - 1) / bandRows;
             Buf work(slot * bands);
-            auto fn = ch == 1 ? kit::ResizeSqrPixel8uC1R : ch == 3 ? kit::ResizeSqrPixel8uC3R : kit::ResizeSqrPixel8uC4R;
-            auto kitFn = [&] {
-                InBands(dh, bandRows, [&](int b, int y, int rows) {
-                    fn(src.p, {w, h}, w * ch, {0, 0, w, h}, dst.p, dw * ch, {0, y, dw, rows}, double(dw) / w,
-                       double(dh) / h, 0, 0, inter, work.p + slot * b);
-                });
-            };
+            const auto fn = KitResize(ch);
             char op[96];
-            std::snprintf(op, sizeof op, "resize C%d %s to %dx%d", ch, interName[inter], dw, dh);
-            ThreadedResult r{op, 0, 0, -1};
-            omp_set_num_threads(1);
-            r.kit1 = MedianMs(g_reps, kitFn);
-            omp_set_num_threads(omp_get_num_procs());
-            r.kitAll = MedianMs(g_reps, kitFn);
-#if RZ_BENCH_OPENCV
-            const int type = ch == 1 ? CV_8UC1 : ch == 3 ? CV_8UC3 : CV_8UC4;
-            const int cvInter = inter == kit::kInterNearest ? cv::INTER_NEAREST
-                              : inter == kit::kInterLinear ? cv::INTER_LINEAR : cv::INTER_CUBIC;
-            cv::setNumThreads(-1);
-            r.cvAll = MedianMs(g_reps, [&] {
-                cv::Mat d(dh, dw, type, dst.p);
-                cv::resize(cv::Mat(h, w, type, src.p), d, cv::Size(dw, dh), 0, 0, cvInter);
-            });
-            cv::setNumThreads(1);
-#endif
-            g_threaded.push_back(r);
+            std::snprintf(op, sizeof op, "resize C%d %s to %dx%d", ch, kInterName[inter], dw, dh);
+            AddThreaded(
+                op,
+                [&] {
+                    InBands(dh, bandRows, [&](int b, int y, int rows) {
+                        fn(src.p, {w, h}, w * ch, {0, 0, w, h}, dst.p, dw * ch, {0, y, dw, rows}, double(dw) / w,
+                           double(dh) / h, 0, 0, inter, work.p + slot * b);
+                    });
+                },
+                CvResize({src.p, w, h, dst.p, dw, dh, ch, inter}));
         }
     }
 }
@@ -476,21 +449,17 @@ std::string Cell(double ms) {
 
 int main(int argc, char** argv) {
     if (argc > 1) g_reps = std::max(1, std::atoi(argv[1]));
-#if RZ_BENCH_OPENCV
-    cv::setNumThreads(1);
-#endif
+    SetCvThreads(1);
     kit::Init();
     static const char* pathNames[] = {"scalar", "SSE2", "SSSE3", "AVX2"};
     std::printf("kit code path: %s; medians of %d runs, ms\n\n", pathNames[static_cast<int>(kit::SelectedCodePath())], g_reps);
     // A second argument "resize" runs only the resize table.
     const bool resizesOnly = argc > 2 && std::strcmp(argv[2], "resize") == 0;
     if (!resizesOnly) {
-        BenchFrame(1920, 1080);
-        BenchFrame(4096, 3000);
-        BenchOnePassRows(1920, 1080);
-        BenchOnePassRows(4096, 3000);
+        for (const std::vector<Row>* rows : {&kFrameRows, &kOnePassRows})
+            for (const auto& f : kFrames) BenchRows(*rows, f.first, f.second);
     }
-    for (const auto& f : {std::pair<int, int>{1920, 1080}, {4096, 3000}}) {
+    for (const auto& f : kFrames) {
         BenchResize(f.first, f.second, f.first * 3 / 2, f.second * 3 / 2);
         BenchResize(f.first, f.second, f.first * 3 / 4, f.second * 3 / 4);
         BenchResize(f.first, f.second, f.first / 2, f.second / 2);
@@ -512,10 +481,9 @@ int main(int argc, char** argv) {
     }
     std::printf("\n| resize | channels | interpolation | kit | OpenCV 1 thread | OpenCV default threads | libyuv | target (kit / best) |\n");
     std::printf("|---|---|---|---|---|---|---|---|\n");
-    static const char* interName[] = {"", "nearest", "linear", "", "cubic"};
     for (const ResizeResult& r : g_resizes)
         std::printf("| %dx%d to %dx%d | %d | %s | %s | %s | %s | %s | %s |\n", r.sw, r.sh, r.dw, r.dh,
-                    r.channels, interName[r.inter], Cell(r.kit).c_str(), Cell(r.cv1).c_str(),
+                    r.channels, kInterName[r.inter], Cell(r.kit).c_str(), Cell(r.cv1).c_str(),
                     Cell(r.cvAll).c_str(), Cell(r.yuv).c_str(), ResizeVerdict(r).c_str());
     std::printf("\n| all threads, 4096x3000 | kit 1 thread | kit %d threads | OpenCV default threads | target |\n",
                 omp_get_num_procs());
