@@ -71,7 +71,8 @@ template <int kNarrow, int kWide>
 int64_t PixelRowBytes(const TImageDisplayData& d) {
     return int64_t{d.msbIndex_ > 7 ? kWide : kNarrow} * d.imageW_;
 }
-// The packed 12-bit streams have no rows: nothing is read at the pitch.
+// The packed 12-bit streams have no rows: nothing is read at the pitch (a negative one is
+// still refused, as for every converting path).
 int64_t NoRows(const TImageDisplayData&) { return 0; }
 int64_t BitmapRowBytes(const TImageDisplayData& d) {
     return BitmapRowLayout(d.imageW_, d.dibBitsPerPixel_).pixelBytes;
@@ -242,7 +243,8 @@ struct TConversionPathRow {
     // What intake stores with it: the drawn bitmap's depth and the source's highest bit.
     int32_t (*dibBitsPerPixel)(const TImageShape&);
     int32_t (*msbIndex)(int32_t bits);
-    // Bytes of a source row that it reads at every line pitch; null: it reads no plane.
+    // Bytes of a source row that it reads at every line pitch; null: no pitch to check, the
+    // plane is drawn as it lies.
     int64_t (*sourceRowBytes)(const TImageDisplayData&);
     // The conversion into the conversion buffer; null: none.
     void (*run)(TImageDisplayData&, const TPathSource&);
