@@ -16,7 +16,3 @@ inline TBitmapRowLayout BitmapRowLayout(int64_t width, int32_t bitsPerPixel) {
     const int64_t pixelBytes = (bits + 7) / 8 * width;
     return {pixelBytes, (pixelBytes + 3) & ~int64_t{3}};
 }
-
-// Conversion path of a bitmap handed in at a line pitch other than its stride: its rows
-// are copied into the conversion buffer, which has the bitmap's own stride.
-constexpr uint32_t kPathBitmapRows = 15;

@@ -34,6 +34,13 @@ struct TImageDisplayData {
         if (error_ == deNone) error_ = code;
     }
 
+    // The converted bits, and any rescaled picture of them, are to be made anew.
+    void MarkPictureStale() {
+        pDisplayBits_ = nullptr;
+        drawRescaled_ = false;
+        resizeValid_ = false;
+    }
+
     // ---- intake ----
     void SetImage(void* const* planes, uint64_t planeCount, uint32_t format, uint32_t width,
                   uint32_t height, int32_t bitsPerPixel, int32_t linePitch);
@@ -42,7 +49,6 @@ struct TImageDisplayData {
 
     // ---- conversion ----
     void PrepareDisplayBits();
-    void RunConversionPath();
     void* EnsureTempBuf(int32_t width, int32_t height, int32_t pixelBytes);
 
     // ---- unpacking loops ----

@@ -165,9 +165,7 @@ void TImageDisplay::SetWindowHandle(HWND hWnd) {
 void TImageDisplay::SetShift(int32_t shift) {
     const int32_t clamped = shift < 0 ? 0 : (shift > 8 ? 8 : shift);
     if (clamped != data_->shift_) {
-        data_->pDisplayBits_ = nullptr;
-        data_->drawRescaled_ = false;
-        data_->resizeValid_ = false;
+        data_->MarkPictureStale();
     }
     data_->shift_ = clamped;
 }

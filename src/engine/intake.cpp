@@ -5,7 +5,7 @@
 #include <limits>
 #include <new>
 
-#include "engine/bitmap_layout.h"
+#include "engine/conversion_paths.h"
 #include "engine/display_data.h"
 #include "engine/global_memory.h"
 #include "kit/kit.h"
@@ -13,96 +13,6 @@
 namespace rzengine {
 TGlobalAllocFn g_globalAlloc = ::GlobalAlloc;
 }  // namespace rzengine
-
-namespace {
-
-struct TPathChoice {
-    uint32_t path;
-    int32_t dibBitsPerPixel;
-    int32_t msbIndex;
-};
-
-// First matching row decides; bits and 7 are what the hand-over stored before the table.
-TPathChoice ChoosePath(uint32_t format, int32_t bits, uint32_t width, int32_t pitch) {
-    const int32_t rowBytes3 = static_cast<int32_t>(3u * width);
-    const bool pitchAligned = (pitch & 3) == 0;
-    switch (format) {
-        case dfDib: {
-            if (bits == 24 && (!pitchAligned || pitch != rowBytes3)) return {9, bits, 7};
-            // Rows at a pitch of their own are copied to bitmap rows. A pitch that cannot
-            // hold a row (0 among them) leaves the layout to the caller, as bitmap rows.
-            const TBitmapRowLayout rows = BitmapRowLayout(width, bits);
-            if (pitch >= rows.pixelBytes && pitch != rows.stride) {
-                return {kPathBitmapRows, bits, 7};
-            }
-            return {0, bits, 7};
-        }
-        case dfPlanar3x8:
-            return {7, 24, 7};
-        case dfMono:
-            if (bits > 8) return {4, 8, bits - 1};
-            if (pitchAligned && pitch == static_cast<int32_t>(width)) return {0, 8, 7};
-            return {1, 8, 7};
-        case dfYuv422Yuyv:
-            return {13, 24, bits == 20 ? 9 : 7};
-        case dfYuv422Planar:
-            return {14, 24, 7};
-        case dfBgr3x16:
-            return {8, 24, bits / 3 - 1};
-        case dfYuv422Uyvy:
-            return {10, 24, bits == 20 ? 9 : 7};
-        case dfMono12PackedHighFirst:
-            if (bits == 12) return {3, 8, 11};
-            return {0, bits, 7};
-        case dfRgb24:
-            return {5, 24, 7};
-        case dfYuv444Uyv:
-            return {11, 24, bits / 3 - 1};
-        case dfYuv444Yuv:
-            return {12, 24, bits / 3 - 1};
-        case dfRgb101010:
-            return {6, 24, bits / 3 - 1};
-        case dfMono12PackedLowFirst:
-            if (bits == 12) return {2, 8, 11};
-            return {0, bits, 7};
-        default:
-            return {0, bits, 7};
-    }
-}
-
-bool IsConvertingPath(uint32_t path) { return path >= 1 && path <= kPathBitmapRows; }
-
-// Bytes of one source row that a converting path reads at every line pitch; 0 for the
-// packed 12-bit paths, whose pixels run through the image without rows.
-int64_t SourceRowBytes(uint32_t path, int64_t width, int32_t bitsPerPixel, bool wideSamples) {
-    switch (path) {
-        case 1:
-        case 7:
-        case 14:  // the chroma rows, half a pitch apart, hold width / 2 samples
-            return width;
-        case 4:
-            return 2 * width;
-        case 5:
-        case 9:
-            return 3 * width;
-        case 6:
-            return 4 * width;
-        case 8:
-            return 6 * width;
-        case 10:
-        case 13:
-            return wideSamples ? 4 * width : 2 * width;
-        case 11:
-        case 12:
-            return wideSamples ? 6 * width : 3 * width;
-        case kPathBitmapRows:
-            return BitmapRowLayout(width, bitsPerPixel).pixelBytes;
-        default:
-            return 0;
-    }
-}
-
-}  // namespace
 
 void TImageDisplayData::ReleaseOverlayObjects() {
     if (!hOverlayDC_) return;
@@ -124,7 +34,7 @@ void TImageDisplayData::SetImage(void* const* planes, uint64_t planeCount, uint3
     format_ = format;
     dibBitsPerPixel_ = bitsPerPixel;
     msbIndex_ = 7;
-    const TPathChoice choice = ChoosePath(format, bitsPerPixel, width, linePitch);
+    const TPathChoice choice = ChooseConversionPath(format, bitsPerPixel, width, linePitch);
     conversionPath_ = choice.path;
     dibBitsPerPixel_ = choice.dibBitsPerPixel;
     msbIndex_ = choice.msbIndex;
@@ -140,9 +50,7 @@ void TImageDisplayData::SetImage(void* const* planes, uint64_t planeCount, uint3
     bitmapY_ = 0;
     bitmapW_ = imageW_ = static_cast<int32_t>(width);
     bitmapH_ = imageH_ = static_cast<int32_t>(height);
-    pDisplayBits_ = nullptr;
-    drawRescaled_ = false;
-    resizeValid_ = false;
+    MarkPictureStale();
     bytesPerPixel_ = static_cast<int32_t>((int64_t{dibBitsPerPixel_} + 7) / 8);
 
     // Row and image byte counts are 32-bit throughout the drawing and conversion code:
@@ -154,9 +62,8 @@ void TImageDisplayData::SetImage(void* const* planes, uint64_t planeCount, uint3
     const bool sizeFits = width <= kLimit && height <= kLimit && rowBytes <= kLimit &&
                           rowBytes * height <= kLimit;
     const bool depthFits = dibBitsPerPixel_ <= std::numeric_limits<WORD>::max();
-    const bool pitchHoldsRows =
-        !IsConvertingPath(conversionPath_) ||
-        linePitch >= SourceRowBytes(conversionPath_, width, dibBitsPerPixel_, msbIndex_ > 7);
+    linePitch_ = linePitch;
+    const bool pitchHoldsRows = PitchHoldsRows(*this);
     const bool fits = sizeFits && depthFits && pitchHoldsRows;
     if (!fits) RaiseError(deOutOfMemory);
 
@@ -182,7 +89,6 @@ void TImageDisplayData::SetImage(void* const* planes, uint64_t planeCount, uint3
         }
     }
 
-    linePitch_ = linePitch;
     dibStride_ = fits ? static_cast<int32_t>(rowBytes) : 0;
 
     if (fits && IsConvertingPath(conversionPath_)) {
