@@ -42,6 +42,16 @@ void ResizeHoriz_C(const uint8_t* src, const int32_t* start, const int16_t* weig
 void ResizeVert_C(const int16_t* const* rows, const int16_t* weights, int taps, uint8_t* dst,
                   int count);
 
+// The rows of a vertical pass from element i on, for the row that finishes what a SIMD row
+// left: RowsFrom<T>(rows, taps, i).at.
+template <class T>
+struct RowsFrom {
+    const T* at[4];
+    RowsFrom(const T* const* rows, int taps, int i) : at{} {
+        for (int t = 0; t < taps; ++t) at[t] = rows[t] + i;
+    }
+};
+
 void SwapChannels4_SSE2(uint8_t* row, int width, const int order[4]);
 void RShift16_SSE2(const uint16_t* src, uint16_t* dst, int width, uint32_t shift);
 void Convert16u8u_SSE2(const uint16_t* src, uint8_t* dst, int width);
@@ -192,7 +202,7 @@ struct RowFunctions {
     void (*resizeHalve)(const uint8_t* row0, const uint8_t* row1, int channels, int count,
                         uint8_t* dst);
     void (*resizeNearestHalve)(const uint8_t* src, int channels, int count, uint8_t* dst);
-    // One-pass conversions, set by AddConvertRows.
+    // One-pass conversions.
     void (*yuv444ToBgr)(const uint8_t* src, uint8_t* dst, int width, const int order[3]) = nullptr;
     void (*yuyv422ToBgr)(const uint8_t* src, uint8_t* dst, int width) = nullptr;
     void (*uyvy422ToBgr)(const uint8_t* src, uint8_t* dst, int width) = nullptr;

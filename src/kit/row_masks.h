@@ -55,6 +55,9 @@ constexpr Masks3x3 kInterleave3 = MakeInterleave3();
 constexpr Masks3x3 kDeinterleave3 = MakeDeinterleave3();
 constexpr Mask16 kChromaU = MakeChroma422(1);
 constexpr Mask16 kChromaV = MakeChroma422(3);
+// U Y0 V Y1 ...: the U (offset 0) and V (offset 2) of each pixel's group, times 256.
+constexpr Mask16 kUyvyU = MakeChroma422(0);
+constexpr Mask16 kUyvyV = MakeChroma422(2);
 
 // Four 3-byte pixels reordered within 16 bytes; the last 4 bytes stay where they are, so a
 // store of all 16 bytes rewrites them unchanged (safe in place).
