@@ -118,7 +118,7 @@ Unpack101010Row Unpack101010_C, Unpack101010_SSE2, Unpack101010_SSSE3;
 template <class T>
 struct RowsFrom {
     const T* at[4];
-    RowsFrom(const T* const* rows, int taps, int i) : at{} {
+    RowsFrom(const T* const* rows, int taps, int i) {
         for (int t = 0; t < taps; ++t) at[t] = rows[t] + i;
     }
 };
