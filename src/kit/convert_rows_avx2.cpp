@@ -16,9 +16,6 @@ namespace kit {
 namespace row {
 namespace {
 
-constexpr Mask16 kUyvyU = MakeChroma422(0);
-constexpr Mask16 kUyvyV = MakeChroma422(2);
-
 // 48 packed bytes straight into 16-bit words of eight pixels, for any channel order: half h
 // (pixels 8h..8h+7) of source channel c from register h + r, in the low byte of each word or,
 // with `high`, in the high byte (the sample times 256).
@@ -100,7 +97,7 @@ template <bool kBgr, bool kUyvy, bool kWide = false>
 void Packed422Row(const void* src, uint8_t* dst, int width, uint32_t shift = 0) {
     const __m256i lowBytes = _mm256_set1_epi16(0x00FF);
     const __m256i maskU = M(kUyvy ? kUyvyU : kChromaU), maskV = M(kUyvy ? kUyvyV : kChromaV);
-    const __m128i count = _mm_cvtsi32_si128(shift > 16 ? 16 : static_cast<int>(shift));
+    const __m128i count = ShiftCount(shift);
     int x = 0;
     for (; x + 32 <= width; x += 32) {
         const __m256i a = Samples32<kWide>(src, 2 * x, count), b = Samples32<kWide>(src, 2 * x + 32, count);
@@ -138,7 +135,7 @@ void Planar422Row(const uint8_t* yp, const uint8_t* up, const uint8_t* vp, uint8
 RZ_KIT_YUV_ROWS(AVX2)
 
 void RShiftConvert16u8u_AVX2(const uint16_t* src, uint8_t* dst, int width, uint32_t shift) {
-    const __m128i count = _mm_cvtsi32_si128(shift > 16 ? 16 : static_cast<int>(shift));
+    const __m128i count = ShiftCount(shift);
     const __m256i max = _mm256_set1_epi16(255);
     int x = 0;
     if (shift == 0) {

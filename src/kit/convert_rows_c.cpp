@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "kit/kit_internal.h"
+#include "kit/row_c.h"
 
 namespace kit {
 namespace row {
@@ -28,6 +29,8 @@ inline uint16_t Word(const uint16_t* p) {
     return v;
 }
 
+inline int Byte(const uint8_t* group, int i) { return group[i]; }
+
 }  // namespace
 
 void Yuv444ToBgr_C(const uint8_t* src, uint8_t* dst, int width, const int order[3]) {
@@ -35,57 +38,31 @@ void Yuv444ToBgr_C(const uint8_t* src, uint8_t* dst, int width, const int order[
     for (int x = 0; x < width; ++x, src += 3, dst += 3) BgrPixel(src[o0], src[o1], src[o2], dst);
 }
 
-// An odd last pixel borrows V from the pair before it, or takes a neutral V when the row is
-// one pixel wide, as the R,G,B row does.
+// The odd last pixel takes its chroma as the R,G,B row does.
 void Yuyv422ToBgr_C(const uint8_t* src, uint8_t* dst, int width) {
-    int x = 0;
-    for (; x + 1 < width; x += 2, src += 4, dst += 6) {
-        BgrPixel(src[0], src[1], src[3], dst);
-        BgrPixel(src[2], src[1], src[3], dst + 3);
-    }
-    if (x < width) BgrPixel(src[0], src[1], x > 0 ? src[-1] : 128, dst);
+    Packed422Row<0, 1, 2, 3>(src, dst, width, Byte, BgrPixel);
 }
 
 // U Y0 V Y1 read as the Y0 U Y1 V row its pair swap gives; the odd last pixel's U and Y are
 // swapped as a whole group's would be.
 void Uyvy422ToBgr_C(const uint8_t* src, uint8_t* dst, int width) {
-    int x = 0;
-    for (; x + 1 < width; x += 2, src += 4, dst += 6) {
-        BgrPixel(src[1], src[0], src[2], dst);
-        BgrPixel(src[3], src[0], src[2], dst + 3);
-    }
-    if (x < width) BgrPixel(src[1], src[0], x > 0 ? src[-2] : 128, dst);
+    Packed422Row<1, 0, 3, 2>(src, dst, width, Byte, BgrPixel);
 }
 
 // The packed 4:2:2 rows of 16-bit samples, each shifted and saturated first.
 void Yuyv16ToBgr_C(const uint16_t* src, uint8_t* dst, int width, uint32_t shift) {
-    auto s = [&](int i) { return ShiftSaturate(Word(src + i), shift); };
-    int x = 0;
-    for (; x + 1 < width; x += 2, src += 4, dst += 6) {
-        BgrPixel(s(0), s(1), s(3), dst);
-        BgrPixel(s(2), s(1), s(3), dst + 3);
-    }
-    if (x < width) BgrPixel(s(0), s(1), x > 0 ? s(-1) : 128, dst);
+    auto s = [shift](const uint16_t* g, int i) { return ShiftSaturate(Word(g + i), shift); };
+    Packed422Row<0, 1, 2, 3>(src, dst, width, s, BgrPixel);
 }
 
 void Uyvy16ToBgr_C(const uint16_t* src, uint8_t* dst, int width, uint32_t shift) {
-    auto s = [&](int i) { return ShiftSaturate(Word(src + i), shift); };
-    int x = 0;
-    for (; x + 1 < width; x += 2, src += 4, dst += 6) {
-        BgrPixel(s(1), s(0), s(2), dst);
-        BgrPixel(s(3), s(0), s(2), dst + 3);
-    }
-    if (x < width) BgrPixel(s(1), s(0), x > 0 ? s(-2) : 128, dst);
+    auto s = [shift](const uint16_t* g, int i) { return ShiftSaturate(Word(g + i), shift); };
+    Packed422Row<1, 0, 3, 2>(src, dst, width, s, BgrPixel);
 }
 
 void Yuv422PToBgr_C(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst,
                     int width) {
-    int x = 0;
-    for (; x + 1 < width; x += 2, dst += 6) {
-        BgrPixel(y[x], u[x >> 1], v[x >> 1], dst);
-        BgrPixel(y[x + 1], u[x >> 1], v[x >> 1], dst + 3);
-    }
-    if (x < width) BgrPixel(y[x], x > 0 ? u[(x >> 1) - 1] : 128, x > 0 ? v[(x >> 1) - 1] : 128, dst);
+    Planar422Row(y, u, v, dst, width, BgrPixel);
 }
 
 void RShiftConvert16u8u_C(const uint16_t* src, uint8_t* dst, int width, uint32_t shift) {

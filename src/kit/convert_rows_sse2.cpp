@@ -9,17 +9,11 @@
 #pragma GCC push_options
 #pragma GCC target("sse2")
 
+#include "kit/simd_sse2.h"
+
 namespace kit {
 namespace row {
 namespace {
-
-inline __m128i Load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
-inline void Store(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
-
-// Shift counts of 16 and more clear every word, as the C rows' rule does.
-inline __m128i ShiftCount(uint32_t shift) {
-    return _mm_cvtsi32_si128(shift > 16 ? 16 : static_cast<int>(shift));
-}
 
 // Two pairs of each 64-bit lane (its low six bytes) as four 16-bit pixels, in stream order.
 template <bool kLowFirst>
@@ -108,7 +102,7 @@ void Packed12To8u_SSE2(const uint8_t* stream, int64_t first, uint8_t* dst, int w
 
 void Unpack101010_SSE2(const uint8_t* src, uint8_t* dst, int width, uint32_t shift) {
     // Four words at a time; the saturating packs do the clamp at 255.
-    const __m128i count = _mm_cvtsi32_si128(shift > 31 ? 31 : static_cast<int>(shift));
+    const __m128i count = DwordShiftCount(shift);
     const __m128i m10 = _mm_set1_epi32(0x3FF);
     int x = 0;
     for (; x + 4 <= width; x += 4, src += 16, dst += 12) {

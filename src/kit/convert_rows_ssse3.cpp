@@ -16,10 +16,6 @@ namespace kit {
 namespace row {
 namespace {
 
-// U Y0 V Y1 ...: the U (offset 0) and V (offset 2) of each pixel's group, times 256.
-constexpr Mask16 kUyvyU = MakeChroma422(0);
-constexpr Mask16 kUyvyV = MakeChroma422(2);
-
 // Eight pixels as B0..B7 G0..G7 and R0..R7 into 24 bytes B, G, R: bytes [0, 16) and [16, 24)
 // of the output, each from either register.
 struct TBgrMasks {
@@ -81,7 +77,7 @@ template <bool kBgr, bool kUyvy, bool kWide = false>
 void Packed422Row(const void* src, uint8_t* dst, int width, uint32_t shift = 0) {
     const __m128i lowBytes = _mm_set1_epi16(0x00FF);
     const __m128i maskU = M(kUyvy ? kUyvyU : kChromaU), maskV = M(kUyvy ? kUyvyV : kChromaV);
-    const __m128i count = _mm_cvtsi32_si128(shift > 16 ? 16 : static_cast<int>(shift));
+    const __m128i count = ShiftCount(shift);
     int x = 0;
     for (; x + 16 <= width; x += 16) {
         __m128i y[2], u[2], v[2];
@@ -118,7 +114,7 @@ void Planar422Row(const uint8_t* yp, const uint8_t* up, const uint8_t* vp, uint8
 RZ_KIT_YUV_ROWS(SSSE3)
 
 void Unpack101010_SSSE3(const uint8_t* src, uint8_t* dst, int width, uint32_t shift) {
-    const __m128i count = _mm_cvtsi32_si128(shift > 31 ? 31 : static_cast<int>(shift));
+    const __m128i count = DwordShiftCount(shift);
     const __m128i m10 = _mm_set1_epi32(0x3FF);
     const __m128i bg0 = M(kBgrMasks.fromBg[0]), bg1 = M(kBgrMasks.fromBg[1]);
     const __m128i r0 = M(kBgrMasks.fromR[0]), r1 = M(kBgrMasks.fromR[1]);

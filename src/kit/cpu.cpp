@@ -1,10 +1,10 @@
 // Processor classes and the choice of code path.
 #include <atomic>
+#include <cstddef>
 #include <initializer_list>
 
 #include "kit/kit.h"
 #include "kit/kit_internal.h"
-#include "kit/convert_rows.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
@@ -63,51 +63,57 @@ bool CanRun(CodePath path) {
     return false;
 }
 
-constexpr RowFunctions MakeTable(CodePath path) {
-    RowFunctions t{row::SwapChannels3_C, row::SwapChannels4_C, row::RShift16_C,
-                   row::Convert16u8u_C, row::PlanesToPacked3_C, row::Yuv444ToRgb_C,
-                   row::Yuyv422ToRgb_C, row::Yuv422PToRgb_C, row::ResizeHoriz_C,
-                   row::ResizeVert_C, row::ResizeNearest_C, row::ResizeVertBytes_C,
-                   row::ResizeHorizWords_C, row::ResizeHalve_C, row::ResizeNearestHalve_C};
+template <class F>
+constexpr void Set(F& slot, F row) {
+    slot = row;
+}
+template <class F>
+constexpr void Set(F&, std::nullptr_t) {}
+
+// The row a path runs: the one of the widest instruction set it allows that has one (nullptr
+// where a set adds nothing: the path below it serves).
+template <class F, class Sse2, class Ssse3, class Avx2>
+constexpr void Pick(F& slot, CodePath path, F c, Sse2 sse2, Ssse3 ssse3, Avx2 avx2) {
+    slot = c;
 #if defined(RZ_KIT_X86)
-    if (path >= CodePath::kSse2) {
-        t.swapChannels4 = row::SwapChannels4_SSE2;
-        t.rshift16 = row::RShift16_SSE2;
-        t.convert16u8u = row::Convert16u8u_SSE2;
-        t.resizeVert = row::ResizeVert_SSE2;
-        t.resizeVertBytes = row::ResizeVertBytes_SSE2;
-        t.resizeHalve = row::ResizeHalve_SSE2;
-    }
-    if (path >= CodePath::kSsse3) {
-        t.swapChannels3 = row::SwapChannels3_SSSE3;
-        t.swapChannels4 = row::SwapChannels4_SSSE3;
-        t.planesToPacked3 = row::PlanesToPacked3_SSSE3;
-        t.yuv444ToRgb = row::Yuv444ToRgb_SSSE3;
-        t.yuyv422ToRgb = row::Yuyv422ToRgb_SSSE3;
-        t.yuv422PToRgb = row::Yuv422PToRgb_SSSE3;
-        t.resizeHoriz = row::ResizeHoriz_SSSE3;
-        t.resizeNearest = row::ResizeNearest_SSSE3;  // likewise
-        t.resizeHorizWords = row::ResizeHorizWords_SSSE3;
-        t.resizeHalve = row::ResizeHalve_SSSE3;
-    }
-    if (path >= CodePath::kAvx2) {
-        t.swapChannels3 = row::SwapChannels3_AVX2;
-        t.swapChannels4 = row::SwapChannels4_AVX2;
-        t.rshift16 = row::RShift16_AVX2;
-        t.convert16u8u = row::Convert16u8u_AVX2;
-        t.planesToPacked3 = row::PlanesToPacked3_AVX2;
-        t.yuv444ToRgb = row::Yuv444ToRgb_AVX2;
-        t.yuyv422ToRgb = row::Yuyv422ToRgb_AVX2;
-        t.yuv422PToRgb = row::Yuv422PToRgb_AVX2;
-        t.resizeVert = row::ResizeVert_AVX2;
-        t.resizeVertBytes = row::ResizeVertBytes_AVX2;
-        t.resizeHorizWords = row::ResizeHorizWords_AVX2;
-        t.resizeHalve = row::ResizeHalve_AVX2;
-        t.resizeHoriz = row::ResizeHoriz_AVX2;
-        t.resizeNearestHalve = row::ResizeNearestHalve_AVX2;
-    }
+    if (path >= CodePath::kSse2) Set(slot, sse2);
+    if (path >= CodePath::kSsse3) Set(slot, ssse3);
+    if (path >= CodePath::kAvx2) Set(slot, avx2);
+#else
+    (void)path, (void)sse2, (void)ssse3, (void)avx2;
 #endif
-    AddConvertRows(t, path);
+}
+
+// Every row of every path. Packed12To8u and ResizeNearest stay at SSE2 and SSSE3 on the wider
+// paths: they are memory-bound already.
+constexpr RowFunctions MakeTable(CodePath path) {
+    using namespace row;
+    RowFunctions t{};
+    Pick(t.swapChannels3, path, SwapChannels3_C, nullptr, SwapChannels3_SSSE3, SwapChannels3_AVX2);
+    Pick(t.swapChannels4, path, SwapChannels4_C, SwapChannels4_SSE2, SwapChannels4_SSSE3, SwapChannels4_AVX2);
+    Pick(t.rshift16, path, RShift16_C, RShift16_SSE2, nullptr, RShift16_AVX2);
+    Pick(t.convert16u8u, path, Convert16u8u_C, Convert16u8u_SSE2, nullptr, Convert16u8u_AVX2);
+    Pick(t.planesToPacked3, path, PlanesToPacked3_C, nullptr, PlanesToPacked3_SSSE3, PlanesToPacked3_AVX2);
+    Pick(t.yuv444ToRgb, path, Yuv444ToRgb_C, nullptr, Yuv444ToRgb_SSSE3, Yuv444ToRgb_AVX2);
+    Pick(t.yuyv422ToRgb, path, Yuyv422ToRgb_C, nullptr, Yuyv422ToRgb_SSSE3, Yuyv422ToRgb_AVX2);
+    Pick(t.yuv422PToRgb, path, Yuv422PToRgb_C, nullptr, Yuv422PToRgb_SSSE3, Yuv422PToRgb_AVX2);
+    Pick(t.resizeHoriz, path, ResizeHoriz_C, nullptr, ResizeHoriz_SSSE3, ResizeHoriz_AVX2);
+    Pick(t.resizeVert, path, ResizeVert_C, ResizeVert_SSE2, nullptr, ResizeVert_AVX2);
+    Pick(t.resizeNearest, path, ResizeNearest_C, nullptr, ResizeNearest_SSSE3, nullptr);
+    Pick(t.resizeVertBytes, path, ResizeVertBytes_C, ResizeVertBytes_SSE2, nullptr, ResizeVertBytes_AVX2);
+    Pick(t.resizeHorizWords, path, ResizeHorizWords_C, nullptr, ResizeHorizWords_SSSE3, ResizeHorizWords_AVX2);
+    Pick(t.resizeHalve, path, ResizeHalve_C, ResizeHalve_SSE2, ResizeHalve_SSSE3, ResizeHalve_AVX2);
+    Pick(t.resizeNearestHalve, path, ResizeNearestHalve_C, nullptr, nullptr, ResizeNearestHalve_AVX2);
+    Pick(t.yuv444ToBgr, path, Yuv444ToBgr_C, nullptr, Yuv444ToBgr_SSSE3, Yuv444ToBgr_AVX2);
+    Pick(t.yuyv422ToBgr, path, Yuyv422ToBgr_C, nullptr, Yuyv422ToBgr_SSSE3, Yuyv422ToBgr_AVX2);
+    Pick(t.uyvy422ToBgr, path, Uyvy422ToBgr_C, nullptr, Uyvy422ToBgr_SSSE3, Uyvy422ToBgr_AVX2);
+    Pick(t.yuyv16ToBgr, path, Yuyv16ToBgr_C, nullptr, Yuyv16ToBgr_SSSE3, Yuyv16ToBgr_AVX2);
+    Pick(t.uyvy16ToBgr, path, Uyvy16ToBgr_C, nullptr, Uyvy16ToBgr_SSSE3, Uyvy16ToBgr_AVX2);
+    Pick(t.yuv422PToBgr, path, Yuv422PToBgr_C, nullptr, Yuv422PToBgr_SSSE3, Yuv422PToBgr_AVX2);
+    Pick(t.rshiftConvert16u8u, path, RShiftConvert16u8u_C, RShiftConvert16u8u_SSE2, nullptr,
+         RShiftConvert16u8u_AVX2);
+    Pick(t.packed12To8u, path, Packed12To8u_C, Packed12To8u_SSE2, nullptr, nullptr);
+    Pick(t.unpack101010, path, Unpack101010_C, Unpack101010_SSE2, Unpack101010_SSSE3, nullptr);
     return t;
 }
 

@@ -33,10 +33,12 @@ int Check(const void* src, int srcStep, int srcPixelBytes, const void* dst, int 
     return kStatusOk;
 }
 
-bool ValidOrder(const int* order, int channels) {
+// A channel order: given, and each entry one of the channels.
+int CheckOrder(const int* order, int channels) {
+    if (!order) return kStatusNullPtr;
     for (int k = 0; k < channels; ++k)
-        if (order[k] < 0 || order[k] >= channels) return false;
-    return true;
+        if (order[k] < 0 || order[k] >= channels) return kStatusBadArgument;
+    return kStatusOk;
 }
 
 int CopyRows(const void* src, int srcStep, void* dst, int dstStep, Size size, int pixelBytes) {
@@ -64,10 +66,8 @@ int EachRow(const TSrc* src, int srcStep, int srcPixelBytes, TDst* dst, int dstS
     return kStatusOk;
 }
 
-using TPlanar422Row = void (*)(const uint8_t*, const uint8_t*, const uint8_t*, uint8_t*, int);
-
 int Planar422Rows(const uint8_t* const planes[3], const int steps[3], uint8_t* dst, int dstStep,
-                  Size size, TPlanar422Row fn) {
+                  Size size, row::PlanarYuvRow* fn) {
     if (!planes || !steps || !planes[0] || !planes[1] || !planes[2]) return kStatusNullPtr;
     const int status = Check(planes[0], steps[0], 1, dst, dstStep, 3, size);
     if (status != kStatusOk) return status;
@@ -94,14 +94,11 @@ int Copy16uC1R(const uint16_t* src, int srcStep, uint16_t* dst, int dstStep, Siz
 
 int SwapChannels8uC3R(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep, Size size,
                       const int order[3]) {
-    const int status = Check(src, srcStep, 3, dst, dstStep, 3, size);
+    // The image checks come before the order's.
+    int status = Check(src, srcStep, 3, dst, dstStep, 3, size);
+    if (status == kStatusOk) status = CheckOrder(order, 3);
     if (status != kStatusOk) return status;
-    if (!order) return kStatusNullPtr;
-    if (!ValidOrder(order, 3)) return kStatusBadArgument;
-    const auto fn = Rows().swapChannels3;
-    for (int y = 0; y < size.height; ++y)
-        fn(RowAt(src, srcStep, y), RowAt(dst, dstStep, y), size.width, order);
-    return kStatusOk;
+    return EachRow(src, srcStep, 3, dst, dstStep, 3, size, Rows().swapChannels3, order);
 }
 
 int SwapChannels8uC3IR(uint8_t* image, int step, Size size, const int order[3]) {
@@ -109,10 +106,9 @@ int SwapChannels8uC3IR(uint8_t* image, int step, Size size, const int order[3]) 
 }
 
 int SwapChannels8uC4IR(uint8_t* image, int step, Size size, const int order[4]) {
-    const int status = Check(image, step, 4, image, step, 4, size);
+    int status = Check(image, step, 4, image, step, 4, size);
+    if (status == kStatusOk) status = CheckOrder(order, 4);
     if (status != kStatusOk) return status;
-    if (!order) return kStatusNullPtr;
-    if (!ValidOrder(order, 4)) return kStatusBadArgument;
     const auto fn = Rows().swapChannels4;
     for (int y = 0; y < size.height; ++y) fn(RowAt(image, step, y), size.width, order);
     return kStatusOk;
@@ -120,12 +116,7 @@ int SwapChannels8uC4IR(uint8_t* image, int step, Size size, const int order[4]) 
 
 int RShiftC16uC1R(const uint16_t* src, int srcStep, uint32_t shift, uint16_t* dst, int dstStep,
                   Size size) {
-    const int status = Check(src, srcStep, 2, dst, dstStep, 2, size);
-    if (status != kStatusOk) return status;
-    const auto fn = Rows().rshift16;
-    for (int y = 0; y < size.height; ++y)
-        fn(RowAt(src, srcStep, y), RowAt(dst, dstStep, y), size.width, shift);
-    return kStatusOk;
+    return EachRow(src, srcStep, 2, dst, dstStep, 2, size, Rows().rshift16, shift);
 }
 
 int RShiftC16uC1IR(uint32_t shift, uint16_t* image, int step, Size size) {
@@ -133,12 +124,7 @@ int RShiftC16uC1IR(uint32_t shift, uint16_t* image, int step, Size size) {
 }
 
 int Convert16u8uC1R(const uint16_t* src, int srcStep, uint8_t* dst, int dstStep, Size size) {
-    const int status = Check(src, srcStep, 2, dst, dstStep, 1, size);
-    if (status != kStatusOk) return status;
-    const auto fn = Rows().convert16u8u;
-    for (int y = 0; y < size.height; ++y)
-        fn(RowAt(src, srcStep, y), RowAt(dst, dstStep, y), size.width);
-    return kStatusOk;
+    return EachRow(src, srcStep, 2, dst, dstStep, 1, size, Rows().convert16u8u);
 }
 
 int Copy8uP3C3R(const uint8_t* const planes[3], int srcStep, uint8_t* dst, int dstStep,
@@ -154,21 +140,11 @@ int Copy8uP3C3R(const uint8_t* const planes[3], int srcStep, uint8_t* dst, int d
 }
 
 int YuvToRgb8uC3R(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep, Size size) {
-    const int status = Check(src, srcStep, 3, dst, dstStep, 3, size);
-    if (status != kStatusOk) return status;
-    const auto fn = Rows().yuv444ToRgb;
-    for (int y = 0; y < size.height; ++y)
-        fn(RowAt(src, srcStep, y), RowAt(dst, dstStep, y), size.width);
-    return kStatusOk;
+    return EachRow(src, srcStep, 3, dst, dstStep, 3, size, Rows().yuv444ToRgb);
 }
 
 int Yuv422ToRgb8uC2C3R(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep, Size size) {
-    const int status = Check(src, srcStep, 2, dst, dstStep, 3, size);
-    if (status != kStatusOk) return status;
-    const auto fn = Rows().yuyv422ToRgb;
-    for (int y = 0; y < size.height; ++y)
-        fn(RowAt(src, srcStep, y), RowAt(dst, dstStep, y), size.width);
-    return kStatusOk;
+    return EachRow(src, srcStep, 2, dst, dstStep, 3, size, Rows().yuyv422ToRgb);
 }
 
 int Yuv422ToRgb8uP3C3R(const uint8_t* const planes[3], const int steps[3], uint8_t* dst,
@@ -178,8 +154,8 @@ int Yuv422ToRgb8uP3C3R(const uint8_t* const planes[3], const int steps[3], uint8
 
 int YuvToBgr8uC3R(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep, Size size,
                   const int order[3]) {
-    if (!order) return kStatusNullPtr;
-    if (!ValidOrder(order, 3)) return kStatusBadArgument;
+    const int status = CheckOrder(order, 3);
+    if (status != kStatusOk) return status;
     return EachRow(src, srcStep, 3, dst, dstStep, 3, size, Rows().yuv444ToBgr, order);
 }
 
@@ -215,9 +191,8 @@ int RShiftYuvToBgr16u8uC3R(const uint16_t* src, int srcStep, uint32_t shift, con
                            uint8_t* yuv, int yuvStep, uint8_t* dst, int dstStep, Size size) {
     int status = Check(src, srcStep, 6, dst, dstStep, 3, size);
     if (status == kStatusOk) status = Check(src, srcStep, 6, yuv, yuvStep, 3, size);
+    if (status == kStatusOk) status = CheckOrder(order, 3);
     if (status != kStatusOk) return status;
-    if (!order) return kStatusNullPtr;
-    if (!ValidOrder(order, 3)) return kStatusBadArgument;
     const RowFunctions& rows = Rows();
     const bool inOrder = order[0] == 0 && order[1] == 1 && order[2] == 2;
     const int kYuvOrder[3] = {0, 1, 2};

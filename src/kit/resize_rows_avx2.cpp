@@ -11,17 +11,11 @@
 #pragma GCC push_options
 #pragma GCC target("avx2")
 
+#include "kit/simd_avx2.h"
+
 namespace kit {
 namespace row {
 namespace {
-
-inline __m256i Load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
-inline void Store(void* p, __m256i v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
-
-inline __m256i Pair(int16_t a, int16_t b) {
-    return _mm256_set1_epi32(static_cast<int>(static_cast<uint16_t>(a) |
-                                              (static_cast<uint32_t>(static_cast<uint16_t>(b)) << 16)));
-}
 
 // The first 12 bytes of each lane as 24 bytes; nothing is written past them.
 inline void Store12x2(uint8_t* d, __m256i v) {
@@ -295,24 +289,17 @@ void ResizeVertBytes_AVX2(const uint8_t* const* rows, const int16_t* weights, in
         Store(out + i, _mm256_permute2x128_si256(a, b, 0x20));
         Store(out + i + 16, _mm256_permute2x128_si256(a, b, 0x31));
     }
-    const uint8_t* rest[4];
-    for (int t = 0; t < taps; ++t) rest[t] = rows[t] + i;
-    ResizeVertBytes_SSE2(rest, weights, taps, out + i, count - i);
+    ResizeVertBytes_SSE2(RowsFrom<uint8_t>(rows, taps, i).at, weights, taps, out + i, count - i);
 }
 
 void ResizeHorizWords_AVX2(const int16_t* src, const int32_t* start, const int16_t* weights,
                            int taps, int channels, int count, int lastOffset,
                            const uint8_t* pairMasks, uint8_t* dst) {
-    int done;
-    if (channels == 1)
-        done = taps == 2 ? HorizWords1<2>(src, start, weights, count, pairMasks, dst)
-                         : HorizWords1<4>(src, start, weights, count, pairMasks, dst);
-    else if (channels == 3)
-        done = taps == 2 ? HorizWordsN<3, 2>(src, start, weights, count, dst)
-                         : HorizWordsN<3, 4>(src, start, weights, count, dst);
-    else
-        done = taps == 2 ? HorizWordsN<4, 2>(src, start, weights, count, dst)
-                         : HorizWordsN<4, 4>(src, start, weights, count, dst);
+    const int done = WithChannelsAndTaps(channels, taps, [&](auto c, auto t) {
+        constexpr int kC = decltype(c)::value, kT = decltype(t)::value;
+        if constexpr (kC == 1) return HorizWords1<kT>(src, start, weights, count, pairMasks, dst);
+        else return HorizWordsN<kC, kT>(src, start, weights, count, dst);
+    });
     ResizeHorizWords_SSSE3(src, start + done, weights + static_cast<ptrdiff_t>(done) * taps, taps,
                            channels, count - done, lastOffset, nullptr,
                            dst + static_cast<ptrdiff_t>(done) * channels);

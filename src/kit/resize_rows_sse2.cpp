@@ -10,17 +10,11 @@
 #pragma GCC push_options
 #pragma GCC target("sse2")
 
+#include "kit/simd_sse2.h"
+
 namespace kit {
 namespace row {
 namespace {
-
-inline __m128i Load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
-inline void Store(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
-
-inline __m128i Pair(int16_t a, int16_t b) {
-    return _mm_set1_epi32(static_cast<int>(static_cast<uint16_t>(a) |
-                                           (static_cast<uint32_t>(static_cast<uint16_t>(b)) << 16)));
-}
 
 // Rows a and b of 16 bytes, weighed by w into four registers of four sums each.
 inline void AddPair(__m128i a, __m128i b, __m128i w, __m128i sum[4]) {
@@ -48,9 +42,7 @@ void ResizeVertBytes_SSE2(const uint8_t* const* rows, const int16_t* weights, in
         Store(out + i, _mm_packs_epi32(sum[0], sum[1]));
         Store(out + i + 8, _mm_packs_epi32(sum[2], sum[3]));
     }
-    const uint8_t* rest[4];
-    for (int t = 0; t < taps; ++t) rest[t] = rows[t] + i;
-    ResizeVertBytes_C(rest, weights, taps, out + i, count - i);
+    ResizeVertBytes_C(RowsFrom<uint8_t>(rows, taps, i).at, weights, taps, out + i, count - i);
 }
 
 void ResizeHalve_SSE2(const uint8_t* row0, const uint8_t* row1, int channels, int count, uint8_t* dst) {

@@ -11,22 +11,12 @@
 #pragma GCC push_options
 #pragma GCC target("ssse3")
 
+#include "kit/simd_sse2.h"
+
 namespace kit {
 namespace row {
 namespace {
 
-inline __m128i Load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
-inline void Store(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
-inline __m128i Load32(const void* p) {
-    int v;
-    std::memcpy(&v, p, 4);
-    return _mm_cvtsi32_si128(v);
-}
-inline __m128i Pair32(const int16_t* w) {
-    int v;
-    std::memcpy(&v, w, 4);
-    return _mm_set1_epi32(v);
-}
 inline __m128i Shuffled(const uint8_t* s, const uint8_t* m, int k) {
     return _mm_shuffle_epi8(Load(s + 16 * k), Load(m + 16 * k));
 }
@@ -151,16 +141,11 @@ void ResizeHalve_SSSE3(const uint8_t* row0, const uint8_t* row1, int channels, i
 void ResizeHorizWords_SSSE3(const int16_t* src, const int32_t* start, const int16_t* weights,
                             int taps, int channels, int count, int lastOffset,
                             const uint8_t* /*pairMasks*/, uint8_t* dst) {
-    int done = 0;
-    if (channels == 1)
-        done = taps == 2 ? HorizWords1<2>(src, start, weights, count, dst)
-                         : HorizWords1<4>(src, start, weights, count, dst);
-    else if (channels == 3)
-        done = taps == 2 ? HorizWordsN<3, 2>(src, start, weights, count, dst)
-                         : HorizWordsN<3, 4>(src, start, weights, count, dst);
-    else
-        done = taps == 2 ? HorizWordsN<4, 2>(src, start, weights, count, dst)
-                         : HorizWordsN<4, 4>(src, start, weights, count, dst);
+    const int done = WithChannelsAndTaps(channels, taps, [&](auto c, auto t) {
+        constexpr int kC = decltype(c)::value, kT = decltype(t)::value;
+        if constexpr (kC == 1) return HorizWords1<kT>(src, start, weights, count, dst);
+        else return HorizWordsN<kC, kT>(src, start, weights, count, dst);
+    });
     ResizeHorizWords_C(src, start + done, weights + static_cast<ptrdiff_t>(done) * taps, taps, channels,
                        count - done, lastOffset, nullptr, dst + static_cast<ptrdiff_t>(done) * channels);
 }

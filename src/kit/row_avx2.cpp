@@ -15,11 +15,6 @@ namespace kit {
 namespace row {
 namespace {
 
-inline __m256i Pair(int a, int b) {
-    return _mm256_set1_epi32(static_cast<int>(static_cast<uint16_t>(a) |
-                                              (static_cast<uint32_t>(static_cast<uint16_t>(b)) << 16)));
-}
-
 inline __m256i Vert16(const int16_t* const* rows, __m256i w01, __m256i w23, int taps, int i) {
     const __m256i round = _mm256_set1_epi32(1 << (kVertShift - 1));
     __m256i a = Load(rows[0] + i), b = Load(rows[1] + i);
@@ -100,7 +95,7 @@ void SwapChannels4_AVX2(uint8_t* row, int width, const int order[4]) {
 }
 
 void RShift16_AVX2(const uint16_t* src, uint16_t* dst, int width, uint32_t shift) {
-    const __m128i count = _mm_cvtsi32_si128(shift > 16 ? 16 : static_cast<int>(shift));
+    const __m128i count = ShiftCount(shift);
     int x = 0;
     for (; x + 32 <= width; x += 32) {
         const __m256i a = Load(src + x), b = Load(src + x + 16);
@@ -135,9 +130,7 @@ void ResizeVert_AVX2(const int16_t* const* rows, const int16_t* weights, int tap
     int i = 0;
     for (; i + 32 <= count; i += 32)
         Store(dst + i, PackBytes(Vert16(rows, w01, w23, taps, i), Vert16(rows, w01, w23, taps, i + 16)));
-    const int16_t* rest[4];
-    for (int t = 0; t < taps; ++t) rest[t] = rows[t] + i;
-    ResizeVert_C(rest, weights, taps, dst + i, count - i);
+    ResizeVert_C(RowsFrom<int16_t>(rows, taps, i).at, weights, taps, dst + i, count - i);
 }
 
 }  // namespace row

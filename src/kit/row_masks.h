@@ -16,27 +16,13 @@ struct Masks3x3 {
     Mask16 m[3][3];  // [register][plane]
 };
 
-// Three planes of 16 bytes into 48 packed bytes: register r, plane k.
-constexpr Masks3x3 MakeInterleave3() {
+// Byte i of register r's mask for plane k is byte(r, k, i).
+template <class Byte>
+constexpr Masks3x3 MakeMasks3x3(Byte byte) {
     Masks3x3 t{};
     for (int r = 0; r < 3; ++r)
         for (int k = 0; k < 3; ++k)
-            for (int i = 0; i < 16; ++i) {
-                const int j = 16 * r + i;
-                t.m[r][k].b[i] = static_cast<uint8_t>(j % 3 == k ? j / 3 : 0x80);
-            }
-    return t;
-}
-
-// 48 packed bytes into three planes of 16: register r's share of plane k.
-constexpr Masks3x3 MakeDeinterleave3() {
-    Masks3x3 t{};
-    for (int r = 0; r < 3; ++r)
-        for (int k = 0; k < 3; ++k)
-            for (int i = 0; i < 16; ++i) {
-                const int j = 3 * i + k;
-                t.m[r][k].b[i] = static_cast<uint8_t>(j / 16 == r ? j % 16 : 0x80);
-            }
+            for (int i = 0; i < 16; ++i) t.m[r][k].b[i] = static_cast<uint8_t>(byte(r, k, i));
     return t;
 }
 
@@ -51,10 +37,21 @@ constexpr Mask16 MakeChroma422(int offset) {
     return m;
 }
 
-constexpr Masks3x3 kInterleave3 = MakeInterleave3();
-constexpr Masks3x3 kDeinterleave3 = MakeDeinterleave3();
+// Three planes of 16 bytes into 48 packed bytes: register r, plane k.
+constexpr Masks3x3 kInterleave3 = MakeMasks3x3([](int r, int k, int i) {
+    const int j = 16 * r + i;
+    return j % 3 == k ? j / 3 : 0x80;
+});
+// 48 packed bytes into three planes of 16: register r's share of plane k.
+constexpr Masks3x3 kDeinterleave3 = MakeMasks3x3([](int r, int k, int i) {
+    const int j = 3 * i + k;
+    return j / 16 == r ? j % 16 : 0x80;
+});
 constexpr Mask16 kChromaU = MakeChroma422(1);
 constexpr Mask16 kChromaV = MakeChroma422(3);
+// U Y0 V Y1 ...: the U (offset 0) and V (offset 2) of each pixel's group, times 256.
+constexpr Mask16 kUyvyU = MakeChroma422(0);
+constexpr Mask16 kUyvyV = MakeChroma422(2);
 
 // Four 3-byte pixels reordered within 16 bytes; the last 4 bytes stay where they are, so a
 // store of all 16 bytes rewrites them unchanged (safe in place).

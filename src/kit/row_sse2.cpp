@@ -8,18 +8,11 @@
 #pragma GCC push_options
 #pragma GCC target("sse2")
 
+#include "kit/simd_sse2.h"
+
 namespace kit {
 namespace row {
 namespace {
-
-inline __m128i Load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
-inline void Store(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
-
-// A pair of 16-bit weights for pmaddwd against interleaved rows a0 b0 a1 b1 ...
-inline __m128i WeightPair(int16_t a, int16_t b) {
-    return _mm_set1_epi32(static_cast<int>(static_cast<uint16_t>(a) |
-                                           (static_cast<uint32_t>(static_cast<uint16_t>(b)) << 16)));
-}
 
 // Eight vertical results as int16, before the final saturation to bytes.
 inline __m128i Vert8(const int16_t* const* rows, __m128i w01, __m128i w23, int taps, int i) {
@@ -61,7 +54,7 @@ void SwapChannels4_SSE2(uint8_t* row, int width, const int order[4]) {
 }
 
 void RShift16_SSE2(const uint16_t* src, uint16_t* dst, int width, uint32_t shift) {
-    const __m128i count = _mm_cvtsi32_si128(shift > 16 ? 16 : static_cast<int>(shift));
+    const __m128i count = ShiftCount(shift);
     int x = 0;
     for (; x + 16 <= width; x += 16) {
         const __m128i a = Load(src + x), b = Load(src + x + 8);
@@ -86,17 +79,15 @@ void Convert16u8u_SSE2(const uint16_t* src, uint8_t* dst, int width) {
 
 void ResizeVert_SSE2(const int16_t* const* rows, const int16_t* weights, int taps, uint8_t* dst,
                      int count) {
-    const __m128i w01 = WeightPair(weights[0], weights[1]);
-    const __m128i w23 = taps == 4 ? WeightPair(weights[2], weights[3]) : _mm_setzero_si128();
+    const __m128i w01 = Pair(weights[0], weights[1]);
+    const __m128i w23 = taps == 4 ? Pair(weights[2], weights[3]) : _mm_setzero_si128();
     int i = 0;
     for (; i + 16 <= count; i += 16) {
         const __m128i a = Vert8(rows, w01, w23, taps, i);
         const __m128i b = Vert8(rows, w01, w23, taps, i + 8);
         Store(dst + i, _mm_packus_epi16(a, b));
     }
-    const int16_t* rest[4];
-    for (int t = 0; t < taps; ++t) rest[t] = rows[t] + i;
-    ResizeVert_C(rest, weights, taps, dst + i, count - i);
+    ResizeVert_C(RowsFrom<int16_t>(rows, taps, i).at, weights, taps, dst + i, count - i);
 }
 
 }  // namespace row

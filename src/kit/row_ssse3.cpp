@@ -17,12 +17,6 @@ namespace kit {
 namespace row {
 namespace {
 
-inline __m128i Pair32(const int16_t* w) {
-    int v;
-    std::memcpy(&v, w, 4);
-    return _mm_set1_epi32(v);
-}
-
 inline __m128i Horiz(__m128i sum) {
     return _mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(1 << (kHorizShift - 1))), kHorizShift);
 }

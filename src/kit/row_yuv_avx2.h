@@ -6,14 +6,12 @@
 
 #include "kit/kit_internal.h"
 #include "kit/row_masks.h"
+#include "kit/simd_avx2.h"
 
 namespace kit {
 namespace row {
 namespace {
 
-inline __m256i Load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
-inline __m128i Load128(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
-inline void Store(void* p, __m256i v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
 inline __m256i M(const Mask16& m) {
     return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(m.b)));
 }

@@ -6,14 +6,12 @@
 
 #include "kit/kit_internal.h"
 #include "kit/row_masks.h"
+#include "kit/simd_sse2.h"
 
 namespace kit {
 namespace row {
 namespace {
 
-inline __m128i Load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
-inline __m128i Load8(const void* p) { return _mm_loadl_epi64(static_cast<const __m128i*>(p)); }
-inline void Store(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
 inline __m128i M(const Mask16& m) { return _mm_load_si128(reinterpret_cast<const __m128i*>(m.b)); }
 
 // Three planes of 16 bytes into 48 packed bytes.
