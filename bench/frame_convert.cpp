@@ -21,7 +21,6 @@ const int kW = 4096;
 const int kH = 3000;
 int g_reps = 11;
 
-
 struct Format {
     const char* name;
     uint32_t format;
@@ -29,7 +28,7 @@ struct Format {
     int srcBytesPerPixelX2;  // bytes of a source pixel, doubled (packed 12-bit is 1.5)
     int planes;              // 3 for the planar formats (their chroma planes are smaller)
     int dstBytesPerPixel;
-    int pad;                 // extra bytes per row, so that byte rows are not bitmap rows
+    int pad;  // extra bytes per row, so that byte rows are not bitmap rows
 };
 
 const Format kFormats[] = {
@@ -108,8 +107,8 @@ int main(int argc, char** argv) {
     if (argc > 1) g_reps = std::max(1, std::atoi(argv[1]));
     kit::Init();
     const int all = omp_get_num_procs();
-    std::printf("Frame conversion, %d x %d, median of %d, ms (threads: 1 and %d)\n", kW, kH,
-                g_reps, all);
+    std::printf("Frame conversion, %d x %d, median of %d, ms (threads: 1 and %d)\n", kW, kH, g_reps,
+                all);
     std::printf("| format | memcpy src+dst | 1 thread | ratio | %d threads | ratio | unchanged |\n",
                 all);
     std::printf("|---|---|---|---|---|---|---|\n");

@@ -23,7 +23,6 @@ const int kW = 4096, kH = 3000;
 const int kDispW = 1920, kDispH = 1080;
 int g_reps = 11;
 
-
 std::vector<uint8_t> Noise(size_t bytes) {
     std::vector<uint8_t> v(bytes);
     uint32_t seed = 12345;
@@ -66,8 +65,8 @@ double KitResizeAlone(const std::vector<uint8_t>& src, int stride, int channels,
     std::vector<uint8_t> dst(static_cast<size_t>(dstStride) * kDispH);
     auto fn = channels == 1 ? kit::ResizeSqrPixel8uC1R : kit::ResizeSqrPixel8uC3R;
     const double ms = MedianMs(g_reps, [&] {
-        fn(src.data(), {kW, kH}, stride, srcRoi, dst.data(), dstStride, dstRoi,
-           double(kDispW) / kW, double(kDispH) / kH, 0, 0, inter, work);
+        fn(src.data(), {kW, kH}, stride, srcRoi, dst.data(), dstStride, dstRoi, double(kDispW) / kW,
+           double(kDispH) / kH, 0, 0, inter, work);
     });
     kit::Free(work);
     return ms;
@@ -82,11 +81,16 @@ int main(int argc, char** argv) {
     std::printf("Drawing with rescale, %d x %d to %d x %d, median of %d, ms\n", kW, kH, kDispW,
                 kDispH, g_reps);
     const int all = omp_get_num_procs();
-    std::printf("| bpp | interpolation | kit resize, 1 thread | first drawing, 1 thread | "
-                "first drawing, %d threads | steady repaint | plain drawing %d x %d |\n",
-                all, kDispW, kDispH);
+    std::printf(
+        "| bpp | interpolation | kit resize, 1 thread | first drawing, 1 thread | "
+        "first drawing, %d threads | steady repaint | plain drawing %d x %d |\n",
+        all, kDispW, kDispH);
     std::printf("|---|---|---|---|---|---|---|\n");
-    struct Mode { const char* name; uint32_t mode; int inter; } modes[] = {
+    struct Mode {
+        const char* name;
+        uint32_t mode;
+        int inter;
+    } modes[] = {
         {"nearest", imNearestNeighbour, kit::kInterNearest},
         {"linear", imLinear, kit::kInterLinear},
         {"cubic", imCubic, kit::kInterCubic},

@@ -44,7 +44,6 @@ namespace {
 
 int g_reps = 9;
 
-
 struct Buf {
     explicit Buf(size_t n) : p(kit::MallocBlock(static_cast<int>(n))), size(n) {
         std::mt19937 rng(static_cast<unsigned>(n));
@@ -92,9 +91,24 @@ void Add(const char* op, int w, int h, size_t readBytes, size_t writeBytes, Targ
 // destinations d*, by bytes per pixel.
 struct Frame {
     Frame(int width, int height)
-        : w(width), h(height), px(static_cast<size_t>(w) * h), size{w, h}, s1(px), s3(px * 3), s4(px * 4),
-          s16(px * 2), s16x2(px * 2), s32(px * 4), s48(px * 6), p1(px), p2(px), d1(px), d3(px * 3),
-          d3b(px * 3), d4(px * 4), d16(px * 2) {}
+        : w(width),
+          h(height),
+          px(static_cast<size_t>(w) * h),
+          size{w, h},
+          s1(px),
+          s3(px * 3),
+          s4(px * 4),
+          s16(px * 2),
+          s16x2(px * 2),
+          s32(px * 4),
+          s48(px * 6),
+          p1(px),
+          p2(px),
+          d1(px),
+          d3(px * 3),
+          d3b(px * 3),
+          d4(px * 4),
+          d16(px * 2) {}
     int w, h;
     size_t px;
     kit::Size size;
@@ -141,21 +155,21 @@ const int kYuvOrder[3] = {0, 1, 2}, kUyvOrder[3] = {1, 0, 2};
 
 const std::vector<Row> kFrameRows = {
     {"copy 8u C1", 1, 1, Target::kMemcpy,
-     [](Frame& f) { kit::Copy8uC1R(f.s1.p, f.w, f.d1.p, f.w, f.size); },
-     nullptr,
+     [](Frame& f) { kit::Copy8uC1R(f.s1.p, f.w, f.d1.p, f.w, f.size); }, nullptr,
      RZ_IF_LIBYUV([](Frame& f) { libyuv::CopyPlane(f.s1.p, f.w, f.d1.p, f.w, f.w, f.h); })},
     {"copy 8u C3", 3, 3, Target::kMemcpy,
-     [](Frame& f) { kit::Copy8uC3R(f.s3.p, 3 * f.w, f.d3.p, 3 * f.w, f.size); },
-     nullptr,
-     RZ_IF_LIBYUV([](Frame& f) { libyuv::CopyPlane(f.s3.p, 3 * f.w, f.d3.p, 3 * f.w, 3 * f.w, f.h); })},
+     [](Frame& f) { kit::Copy8uC3R(f.s3.p, 3 * f.w, f.d3.p, 3 * f.w, f.size); }, nullptr,
+     RZ_IF_LIBYUV(
+         [](Frame& f) { libyuv::CopyPlane(f.s3.p, 3 * f.w, f.d3.p, 3 * f.w, 3 * f.w, f.h); })},
     {"copy 16u C1", 2, 2, Target::kMemcpy,
-     [](Frame& f) { kit::Copy16uC1R(f.s16.w(), 2 * f.w, f.d16.w(), 2 * f.w, f.size); },
-     nullptr,
-     RZ_IF_LIBYUV([](Frame& f) { libyuv::CopyPlane_16(f.s16.w(), f.w, f.d16.w(), f.w, f.w, f.h); })},
+     [](Frame& f) { kit::Copy16uC1R(f.s16.w(), 2 * f.w, f.d16.w(), 2 * f.w, f.size); }, nullptr,
+     RZ_IF_LIBYUV(
+         [](Frame& f) { libyuv::CopyPlane_16(f.s16.w(), f.w, f.d16.w(), f.w, f.w, f.h); })},
     {"reorder 8u C3", 3, 3, Target::kMemcpy,
      [](Frame& f) { kit::SwapChannels8uC3R(f.s3.p, 3 * f.w, f.d3.p, 3 * f.w, f.size, kOrder3); },
      RZ_IF_OPENCV([](Frame& f) { CvtColorTo3(f, CV_8UC3, f.s3.p, cv::COLOR_BGR2RGB); }),
-     RZ_IF_LIBYUV([](Frame& f) { libyuv::RAWToRGB24(f.s3.p, 3 * f.w, f.d3.p, 3 * f.w, f.w, f.h); })},
+     RZ_IF_LIBYUV(
+         [](Frame& f) { libyuv::RAWToRGB24(f.s3.p, 3 * f.w, f.d3.p, 3 * f.w, f.w, f.h); })},
     {"reorder 8u C3 in place", 3, 3, Target::kMemcpy,
      [](Frame& f) { kit::SwapChannels8uC3IR(f.d3.p, 3 * f.w, f.size, kOrder3); }, nullptr, nullptr},
     {"reorder 8u C4 in place", 4, 4, Target::kMemcpy,
@@ -164,9 +178,11 @@ const std::vector<Row> kFrameRows = {
          cv::Mat m = Mat(f, CV_8UC4, f.d4.p);
          cv::cvtColor(m, m, cv::COLOR_BGRA2RGBA);
      }),
-     RZ_IF_LIBYUV([](Frame& f) { libyuv::ARGBToABGR(f.d4.p, 4 * f.w, f.d4.p, 4 * f.w, f.w, f.h); })},
+     RZ_IF_LIBYUV(
+         [](Frame& f) { libyuv::ARGBToABGR(f.d4.p, 4 * f.w, f.d4.p, 4 * f.w, f.w, f.h); })},
     {"right shift 16u", 2, 2, Target::kMemcpy,
-     [](Frame& f) { kit::RShiftC16uC1R(f.s16.w(), 2 * f.w, 4, f.d16.w(), 2 * f.w, f.size); }, nullptr, nullptr},
+     [](Frame& f) { kit::RShiftC16uC1R(f.s16.w(), 2 * f.w, 4, f.d16.w(), 2 * f.w, f.size); },
+     nullptr, nullptr},
     {"right shift 16u in place", 2, 2, Target::kMemcpy,
      [](Frame& f) { kit::RShiftC16uC1IR(0, f.s16x2.w(), 2 * f.w, f.size); }, nullptr, nullptr},
     {"16u to 8u", 2, 1, Target::kMemcpy,
@@ -175,11 +191,14 @@ const std::vector<Row> kFrameRows = {
          cv::Mat d = Mat(f, CV_8UC1, f.d1.p);
          Mat(f, CV_16UC1, f.s16.p).convertTo(d, CV_8U);
      }),
-     RZ_IF_LIBYUV([](Frame& f) { libyuv::Convert16To8Plane(f.s16.w(), f.w, f.d1.p, f.w, 32768, f.w, f.h); })},
+     RZ_IF_LIBYUV([](Frame& f) {
+         libyuv::Convert16To8Plane(f.s16.w(), f.w, f.d1.p, f.w, 32768, f.w, f.h);
+     })},
     {"planes to packed", 3, 3, Target::kMemcpy,
      [](Frame& f) { kit::Copy8uP3C3R(f.planes, f.w, f.d3.p, 3 * f.w, f.size); },
      RZ_IF_OPENCV([](Frame& f) {
-         std::vector<cv::Mat> in = {Mat(f, CV_8UC1, f.s1.p), Mat(f, CV_8UC1, f.p1.p), Mat(f, CV_8UC1, f.p2.p)};
+         std::vector<cv::Mat> in = {Mat(f, CV_8UC1, f.s1.p), Mat(f, CV_8UC1, f.p1.p),
+                                    Mat(f, CV_8UC1, f.p2.p)};
          cv::Mat d = Mat(f, CV_8UC3, f.d3.p);
          cv::merge(in, d);
      }),
@@ -194,11 +213,11 @@ const std::vector<Row> kFrameRows = {
      [](Frame& f) { kit::Yuv422ToRgb8uC2C3R(f.s16.p, 2 * f.w, f.d3.p, 3 * f.w, f.size); },
      RZ_IF_OPENCV([](Frame& f) { CvtColorTo3(f, CV_8UC2, f.s16.p, cv::COLOR_YUV2RGB_YUY2); }),
      // libyuv writes 4-byte ARGB here; there is no YUY2 to RGB24.
-     RZ_IF_LIBYUV([](Frame& f) { libyuv::YUY2ToARGB(f.s16.p, 2 * f.w, f.d4.p, 4 * f.w, f.w, f.h); })},
+     RZ_IF_LIBYUV(
+         [](Frame& f) { libyuv::YUY2ToARGB(f.s16.p, 2 * f.w, f.d4.p, 4 * f.w, f.w, f.h); })},
     {"YUV 4:2:2 planar to RGB", 2, 3, Target::kLibyuv,
      [](Frame& f) { kit::Yuv422ToRgb8uP3C3R(f.planes, f.steps422, f.d3.p, 3 * f.w, f.size); },
-     nullptr,
-     RZ_IF_LIBYUV(LibyuvI422ToRgb24)},
+     nullptr, RZ_IF_LIBYUV(LibyuvI422ToRgb24)},
 };
 
 // The one-pass rows: B,G,R straight from YUV, the fused shift and saturation, unpacking.
@@ -211,7 +230,8 @@ const std::vector<Row> kOnePassRows = {
          Mat(f, CV_16UC1, f.s16.p).convertTo(d, CV_8U, 1.0 / 16);
      }),
      // (v * 4096) >> 16, clamped: the same bytes.
-     RZ_IF_LIBYUV([](Frame& f) { libyuv::Convert16To8Plane(f.s16.w(), f.w, f.d1.p, f.w, 4096, f.w, f.h); })},
+     RZ_IF_LIBYUV(
+         [](Frame& f) { libyuv::Convert16To8Plane(f.s16.w(), f.w, f.d1.p, f.w, 4096, f.w, f.h); })},
     {"YUV 4:4:4 packed to BGR", 3, 3, Target::kLibyuv,
      [](Frame& f) { kit::YuvToBgr8uC3R(f.s3.p, 3 * f.w, f.d3.p, 3 * f.w, f.size, kYuvOrder); },
      RZ_IF_OPENCV([](Frame& f) { CvtColorTo3(f, CV_8UC3, f.s3.p, cv::COLOR_YUV2BGR); }),
@@ -224,31 +244,35 @@ const std::vector<Row> kOnePassRows = {
      [](Frame& f) { kit::Yuv422ToBgr8uC2C3R(f.s16.p, 2 * f.w, f.d3.p, 3 * f.w, f.size); },
      RZ_IF_OPENCV([](Frame& f) { CvtColorTo3(f, CV_8UC2, f.s16.p, cv::COLOR_YUV2BGR_YUY2); }),
      // libyuv writes 4-byte ARGB here; there is no packed 4:2:2 to RGB24.
-     RZ_IF_LIBYUV([](Frame& f) { libyuv::YUY2ToARGB(f.s16.p, 2 * f.w, f.d4.p, 4 * f.w, f.w, f.h); })},
+     RZ_IF_LIBYUV(
+         [](Frame& f) { libyuv::YUY2ToARGB(f.s16.p, 2 * f.w, f.d4.p, 4 * f.w, f.w, f.h); })},
     {"YUV 4:2:2 packed (UYVY) to BGR", 2, 3, Target::kLibyuv,
      [](Frame& f) { kit::Uyvy422ToBgr8uC2C3R(f.s16.p, 2 * f.w, f.d3.p, 3 * f.w, f.size); },
      RZ_IF_OPENCV([](Frame& f) { CvtColorTo3(f, CV_8UC2, f.s16.p, cv::COLOR_YUV2BGR_UYVY); }),
-     RZ_IF_LIBYUV([](Frame& f) { libyuv::UYVYToARGB(f.s16.p, 2 * f.w, f.d4.p, 4 * f.w, f.w, f.h); })},
+     RZ_IF_LIBYUV(
+         [](Frame& f) { libyuv::UYVYToARGB(f.s16.p, 2 * f.w, f.d4.p, 4 * f.w, f.w, f.h); })},
     {"YUV 4:2:2 planar to BGR", 2, 3, Target::kLibyuv,
      [](Frame& f) { kit::Yuv422ToBgr8uP3C3R(f.planes, f.steps422, f.d3.p, 3 * f.w, f.size); },
-     nullptr,
-     RZ_IF_LIBYUV(LibyuvI422ToRgb24)},
+     nullptr, RZ_IF_LIBYUV(LibyuvI422ToRgb24)},
     {"16-bit U Y V 4:4:4 to BGR", 6, 3, Target::kMemcpy,
      [](Frame& f) {
          // Row by row, as the engine calls it, so the Y, U, V row stays in the cache.
          const int w = f.w;
          for (int y = 0; y < f.h; ++y)
-             kit::RShiftYuvToBgr16u8uC3R(f.s48.w() + static_cast<size_t>(3 * w) * y, 6 * w, 2, kUyvOrder,
-                                         f.d3b.p + static_cast<size_t>(3 * w) * y, 3 * w,
+             kit::RShiftYuvToBgr16u8uC3R(f.s48.w() + static_cast<size_t>(3 * w) * y, 6 * w, 2,
+                                         kUyvOrder, f.d3b.p + static_cast<size_t>(3 * w) * y, 3 * w,
                                          f.d3.p + static_cast<size_t>(3 * w) * y, 3 * w, {w, 1});
-     }, nullptr, nullptr},
+     },
+     nullptr, nullptr},
     {"packed 12-bit to 8u", 1.5, 1, Target::kMemcpy,
-     [](Frame& f) { kit::Packed12To8uC1R(f.s3.p, 0, 4, f.d1.p, f.w, f.size, false); }, nullptr, nullptr},
+     [](Frame& f) { kit::Packed12To8uC1R(f.s3.p, 0, 4, f.d1.p, f.w, f.size, false); }, nullptr,
+     nullptr},
     {"10:10:10 to 8u C3", 4, 3, Target::kMemcpy,
      [](Frame& f) { kit::Unpack101010To8uC3R(f.s32.p, 4 * f.w, 2, f.d3.p, 3 * f.w, f.size); },
      nullptr,
      // 10-bit channels to 4-byte ARGB: the nearest libyuv call.
-     RZ_IF_LIBYUV([](Frame& f) { libyuv::AR30ToARGB(f.s32.p, 4 * f.w, f.d4.p, 4 * f.w, f.w, f.h); })},
+     RZ_IF_LIBYUV(
+         [](Frame& f) { libyuv::AR30ToARGB(f.s32.p, 4 * f.w, f.d4.p, 4 * f.w, f.w, f.h); })},
 };
 
 const std::pair<int, int> kFrames[] = {{1920, 1080}, {4096, 3000}};
@@ -260,15 +284,17 @@ void BenchRows(const std::vector<Row>& rows, int w, int h) {
         return call ? std::function<void()>([&f, call] { call(f); }) : std::function<void()>();
     };
     for (const Row& r : rows)
-        Add(r.op, w, h, static_cast<size_t>(f.px * r.readPerPixel), static_cast<size_t>(f.px * r.writePerPixel),
-            r.target, on(r.kit), on(r.cv), on(r.yuv));
+        Add(r.op, w, h, static_cast<size_t>(f.px * r.readPerPixel),
+            static_cast<size_t>(f.px * r.writePerPixel), r.target, on(r.kit), on(r.cv), on(r.yuv));
 }
 
 const int kInters[] = {kit::kInterNearest, kit::kInterLinear, kit::kInterCubic};
 const char* const kInterName[] = {"", "nearest", "linear", "", "cubic"};
 
 auto KitResize(int ch) {
-    return ch == 1 ? kit::ResizeSqrPixel8uC1R : ch == 3 ? kit::ResizeSqrPixel8uC3R : kit::ResizeSqrPixel8uC4R;
+    return ch == 1   ? kit::ResizeSqrPixel8uC1R
+           : ch == 3 ? kit::ResizeSqrPixel8uC3R
+                     : kit::ResizeSqrPixel8uC4R;
 }
 
 // One resize: source and destination frames, channels and interpolation.
@@ -283,8 +309,9 @@ struct ResizeCase {
 std::function<void()> CvResize([[maybe_unused]] const ResizeCase& c) {
 #if RZ_BENCH_OPENCV
     const int type = c.ch == 1 ? CV_8UC1 : c.ch == 3 ? CV_8UC3 : CV_8UC4;
-    const int cvInter = c.inter == kit::kInterNearest ? cv::INTER_NEAREST
-                      : c.inter == kit::kInterLinear ? cv::INTER_LINEAR : cv::INTER_CUBIC;
+    const int cvInter = c.inter == kit::kInterNearest  ? cv::INTER_NEAREST
+                        : c.inter == kit::kInterLinear ? cv::INTER_LINEAR
+                                                       : cv::INTER_CUBIC;
     return [c, type, cvInter] {
         cv::Mat d(c.dh, c.dw, type, c.dst);
         cv::resize(cv::Mat(c.sh, c.sw, type, c.src), d, cv::Size(c.dw, c.dh), 0, 0, cvInter);
@@ -298,11 +325,15 @@ std::function<void()> CvResize([[maybe_unused]] const ResizeCase& c) {
 std::function<void()> YuvResize([[maybe_unused]] const ResizeCase& c) {
 #if RZ_BENCH_LIBYUV
     if (c.inter == kit::kInterCubic) return {};
-    const auto filter = c.inter == kit::kInterNearest ? libyuv::kFilterNone : libyuv::kFilterBilinear;
+    const auto filter =
+        c.inter == kit::kInterNearest ? libyuv::kFilterNone : libyuv::kFilterBilinear;
     return [c, filter] {
-        if (c.ch == 1) libyuv::ScalePlane(c.src, c.sw, c.sw, c.sh, c.dst, c.dw, c.dw, c.dh, filter);
-        else if (c.ch == 3) libyuv::RGBScale(c.src, 3 * c.sw, c.sw, c.sh, c.dst, 3 * c.dw, c.dw, c.dh, filter);
-        else libyuv::ARGBScale(c.src, 4 * c.sw, c.sw, c.sh, c.dst, 4 * c.dw, c.dw, c.dh, filter);
+        if (c.ch == 1)
+            libyuv::ScalePlane(c.src, c.sw, c.sw, c.sh, c.dst, c.dw, c.dw, c.dh, filter);
+        else if (c.ch == 3)
+            libyuv::RGBScale(c.src, 3 * c.sw, c.sw, c.sh, c.dst, 3 * c.dw, c.dw, c.dh, filter);
+        else
+            libyuv::ARGBScale(c.src, 4 * c.sw, c.sw, c.sh, c.dst, 4 * c.dw, c.dw, c.dh, filter);
     };
 #else
     return {};
@@ -343,8 +374,8 @@ void BenchResize(int sw, int sh, int dw, int dh) {
             const auto fn = KitResize(ch);
             ResizeResult r{sw, sh, dw, dh, ch, inter, 0, -1, -1, -1};
             r.kit = MedianMs(g_reps, [&] {
-                fn(src.p, {sw, sh}, sw * ch, {0, 0, sw, sh}, dst.p, dw * ch, {0, 0, dw, dh}, double(dw) / sw,
-                   double(dh) / sh, 0, 0, inter, work.p);
+                fn(src.p, {sw, sh}, sw * ch, {0, 0, sw, sh}, dst.p, dw * ch, {0, 0, dw, dh},
+                   double(dw) / sw, double(dh) / sh, 0, 0, inter, work.p);
             });
             const ResizeCase c{src.p, sw, sh, dst.p, dw, dh, ch, inter};
             const auto cvFn = CvResize(c);
@@ -374,7 +405,8 @@ void InBands(int h, int bandRows, const TBand& band) {
     for (int b = 0; b < bands; ++b) band(b, b * bandRows, std::min(bandRows, h - b * bandRows));
 }
 
-void AddThreaded(const std::string& op, const std::function<void()>& kitFn, const std::function<void()>& cvFn) {
+void AddThreaded(const std::string& op, const std::function<void()>& kitFn,
+                 const std::function<void()>& cvFn) {
     ThreadedResult r{op, 0, 0, -1};
     omp_set_num_threads(1);
     r.kit1 = MedianMs(g_reps, kitFn);
@@ -393,8 +425,8 @@ void BenchAllThreads() {
             "YUV 4:2:2 packed (YUYV) to BGR",
             [&] {
                 InBands(h, 16, [&](int, int y, int rows) {
-                    kit::Yuv422ToBgr8uC2C3R(src.p + size_t{2} * w * y, 2 * w, dst.p + size_t{3} * w * y, 3 * w,
-                                            {w, rows});
+                    kit::Yuv422ToBgr8uC2C3R(src.p + size_t{2} * w * y, 2 * w,
+                                            dst.p + size_t{3} * w * y, 3 * w, {w, rows});
                 });
             },
             RZ_IF_OPENCV([&] {
@@ -418,8 +450,8 @@ void BenchAllThreads() {
                 op,
                 [&] {
                     InBands(dh, bandRows, [&](int b, int y, int rows) {
-                        fn(src.p, {w, h}, w * ch, {0, 0, w, h}, dst.p, dw * ch, {0, y, dw, rows}, double(dw) / w,
-                           double(dh) / h, 0, 0, inter, work.p + slot * b);
+                        fn(src.p, {w, h}, w * ch, {0, 0, w, h}, dst.p, dw * ch, {0, y, dw, rows},
+                           double(dw) / w, double(dh) / h, 0, 0, inter, work.p + slot * b);
                     });
                 },
                 CvResize({src.p, w, h, dst.p, dw, dh, ch, inter}));
@@ -452,7 +484,8 @@ int main(int argc, char** argv) {
     SetCvThreads(1);
     kit::Init();
     static const char* pathNames[] = {"scalar", "SSE2", "SSSE3", "AVX2"};
-    std::printf("kit code path: %s; medians of %d runs, ms\n\n", pathNames[static_cast<int>(kit::SelectedCodePath())], g_reps);
+    std::printf("kit code path: %s; medians of %d runs, ms\n\n",
+                pathNames[static_cast<int>(kit::SelectedCodePath())], g_reps);
     // A second argument "resize" runs only the resize table.
     const bool resizesOnly = argc > 2 && std::strcmp(argv[2], "resize") == 0;
     if (!resizesOnly) {
@@ -471,28 +504,37 @@ int main(int argc, char** argv) {
     std::printf("|---|---|---|---|---|---|---|---|\n");
     for (const Result& r : g_results) {
         std::string target = "-";
-        auto verdict = [](bool met, const char* what) { return std::string(met ? "met" : "missed") + " (" + what + ")"; };
-        if (r.target == Target::kMemcpy) target = verdict(r.kit <= 1.3 * r.memcpyMs, "<= 1.3 x memcpy");
-        if (r.target == Target::kLibyuv && r.yuv >= 0) target = verdict(r.kit <= r.yuv, "<= libyuv");
+        auto verdict = [](bool met, const char* what) {
+            return std::string(met ? "met" : "missed") + " (" + what + ")";
+        };
+        if (r.target == Target::kMemcpy)
+            target = verdict(r.kit <= 1.3 * r.memcpyMs, "<= 1.3 x memcpy");
+        if (r.target == Target::kLibyuv && r.yuv >= 0)
+            target = verdict(r.kit <= r.yuv, "<= libyuv");
         if (r.target == Target::kOpenCv && r.cv >= 0) target = verdict(r.kit <= r.cv, "<= OpenCV");
         std::printf("| %s | %dx%d | %s | %s | %.2f | %s | %s | %s |\n", r.op.c_str(), r.w, r.h,
-                    Cell(r.kit).c_str(), Cell(r.memcpyMs).c_str(), r.kit / r.memcpyMs, Cell(r.cv).c_str(),
-                    Cell(r.yuv).c_str(), target.c_str());
+                    Cell(r.kit).c_str(), Cell(r.memcpyMs).c_str(), r.kit / r.memcpyMs,
+                    Cell(r.cv).c_str(), Cell(r.yuv).c_str(), target.c_str());
     }
-    std::printf("\n| resize | channels | interpolation | kit | OpenCV 1 thread | OpenCV default threads | libyuv | target (kit / best) |\n");
+    std::printf(
+        "\n| resize | channels | interpolation | kit | OpenCV 1 thread | OpenCV default threads | "
+        "libyuv | target (kit / best) |\n");
     std::printf("|---|---|---|---|---|---|---|---|\n");
     for (const ResizeResult& r : g_resizes)
-        std::printf("| %dx%d to %dx%d | %d | %s | %s | %s | %s | %s | %s |\n", r.sw, r.sh, r.dw, r.dh,
-                    r.channels, kInterName[r.inter], Cell(r.kit).c_str(), Cell(r.cv1).c_str(),
+        std::printf("| %dx%d to %dx%d | %d | %s | %s | %s | %s | %s | %s |\n", r.sw, r.sh, r.dw,
+                    r.dh, r.channels, kInterName[r.inter], Cell(r.kit).c_str(), Cell(r.cv1).c_str(),
                     Cell(r.cvAll).c_str(), Cell(r.yuv).c_str(), ResizeVerdict(r).c_str());
-    std::printf("\n| all threads, 4096x3000 | kit 1 thread | kit %d threads | OpenCV default threads | target |\n",
-                omp_get_num_procs());
+    std::printf(
+        "\n| all threads, 4096x3000 | kit 1 thread | kit %d threads | OpenCV default threads | "
+        "target |\n",
+        omp_get_num_procs());
     std::printf("|---|---|---|---|---|\n");
     for (const ThreadedResult& r : g_threaded) {
         const std::string target =
-            r.cvAll < 0 ? "-" : std::string(r.kitAll <= r.cvAll ? "met" : "missed") + " (<= OpenCV)";
-        std::printf("| %s | %s | %s | %s | %s |\n", r.op.c_str(), Cell(r.kit1).c_str(), Cell(r.kitAll).c_str(),
-                    Cell(r.cvAll).c_str(), target.c_str());
+            r.cvAll < 0 ? "-"
+                        : std::string(r.kitAll <= r.cvAll ? "met" : "missed") + " (<= OpenCV)";
+        std::printf("| %s | %s | %s | %s | %s |\n", r.op.c_str(), Cell(r.kit1).c_str(),
+                    Cell(r.kitAll).c_str(), Cell(r.cvAll).c_str(), target.c_str());
     }
     return 0;
 }

@@ -42,9 +42,9 @@ void MakeImages(TDemo& demo) {
     for (int y = 0; y < 192; ++y) {
         for (int x = 0; x < 256; ++x) {
             uint8_t* p = &demo.colourPixels[(y * 256 + x) * 3];
-            p[0] = ((x / 32 + y / 32) & 1) ? 255 : 0;        // blue
-            p[1] = static_cast<uint8_t>(y * 255 / 191);      // green
-            p[2] = static_cast<uint8_t>(x);                  // red
+            p[0] = ((x / 32 + y / 32) & 1) ? 255 : 0;    // blue
+            p[1] = static_cast<uint8_t>(y * 255 / 191);  // green
+            p[2] = static_cast<uint8_t>(x);              // red
         }
     }
 }
@@ -114,9 +114,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     RECT rc = {0, 0, kClientW, kClientH};
     AdjustWindowRect(&rc, style, FALSE);
-    HWND hwnd = CreateWindowW(wc.lpszClassName, L"rzDisplay demo", style, CW_USEDEFAULT,
-                              CW_USEDEFAULT, rc.right - rc.left, rc.bottom - rc.top, nullptr,
-                              nullptr, instance, nullptr);
+    HWND hwnd =
+        CreateWindowW(wc.lpszClassName, L"rzDisplay demo", style, CW_USEDEFAULT, CW_USEDEFAULT,
+                      rc.right - rc.left, rc.bottom - rc.top, nullptr, nullptr, instance, nullptr);
     if (!hwnd) return 1;
 
     MakeImages(g_demo);

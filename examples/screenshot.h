@@ -48,7 +48,8 @@ inline uint32_t Crc32(const uint8_t* p, size_t n) {
     return ~c;
 }
 
-inline void PutChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data) {
+inline void PutChunk(std::vector<uint8_t>& png, const char* type,
+                     const std::vector<uint8_t>& data) {
     Put32be(png, static_cast<uint32_t>(data.size()));
     const size_t start = png.size();
     png.insert(png.end(), type, type + 4);

@@ -78,7 +78,8 @@ TImage PackedMono12(const char* name, uint32_t format, bool lowFirst) {
         const int q = Luma(Pattern((i + 1) % kImageW, (i + 1) / kImageW)) << 4;
         uint8_t* b = &image.planes[0][static_cast<size_t>(i) / 2 * 3];
         b[0] = static_cast<uint8_t>(lowFirst ? p : p >> 4);
-        b[1] = static_cast<uint8_t>((lowFirst ? (p >> 8) : p) & 0x0F) | static_cast<uint8_t>((q & 0x0F) << 4);
+        b[1] = static_cast<uint8_t>((lowFirst ? (p >> 8) : p) & 0x0F) |
+               static_cast<uint8_t>((q & 0x0F) << 4);
         b[2] = static_cast<uint8_t>(q >> 4);
     }
     return image;
@@ -144,18 +145,21 @@ std::vector<TImage> MakeImages() {
                 yuyv.planes[0][2 * pair + 3] = static_cast<uint8_t>(v);
                 Put16(uyvy10.planes[0], 4 * pair, u << 2);
                 Put16(uyvy10.planes[0], 4 * pair + 4, v << 2);
-                yuv422p.planes[1][static_cast<size_t>(y) * (w / 2) + x / 2] = static_cast<uint8_t>(u);
-                yuv422p.planes[2][static_cast<size_t>(y) * (w / 2) + x / 2] = static_cast<uint8_t>(v);
+                yuv422p.planes[1][static_cast<size_t>(y) * (w / 2) + x / 2] =
+                    static_cast<uint8_t>(u);
+                yuv422p.planes[2][static_cast<size_t>(y) * (w / 2) + x / 2] =
+                    static_cast<uint8_t>(v);
             }
             yuyv.planes[0][2 * i] = static_cast<uint8_t>(yy);
             Put16(uyvy10.planes[0], 4 * (i - x % 2) + (x % 2 == 0 ? 2 : 6), yy << 2);
         }
     }
-    for (TImage* image : {&dib, &planar, &mono8, &mono12, &yuyv, &yuv422p, &bgr48, &uyvy10,
-                          &rgb24, &uyv, &yuv10, &rgb30}) {
+    for (TImage* image : {&dib, &planar, &mono8, &mono12, &yuyv, &yuv422p, &bgr48, &uyvy10, &rgb24,
+                          &uyv, &yuv10, &rgb30}) {
         images.push_back(std::move(*image));
     }
-    images.push_back(PackedMono12("packed 12-bit grey, high first", dfMono12PackedHighFirst, false));
+    images.push_back(
+        PackedMono12("packed 12-bit grey, high first", dfMono12PackedHighFirst, false));
     images.push_back(PackedMono12("packed 12-bit grey, low first", dfMono12PackedLowFirst, true));
     return images;
 }

@@ -27,19 +27,19 @@ typedef struct TDisplayWindow TDisplayWindow;
 
 /* Engine format codes: the format argument of rzDispSetImageEx. */
 typedef enum TDisplayFormat {
-    dfDib = 0,                    /* pixels as a device-independent bitmap stores them */
-    dfPlanar3x8 = 1,              /* three byte planes: blue, green, red */
-    dfMono = 2,                   /* grey: bytes, or 16-bit words above 8 bits per pixel */
-    dfYuv422Yuyv = 3,             /* packed 4:2:2, Y0 U Y1 V (20 bpp: 10-bit samples in words) */
-    dfYuv422Planar = 4,           /* planar 4:2:2: Y, U, V planes */
-    dfBgr3x16 = 5,                /* three 16-bit words per pixel: blue, green, red */
-    dfYuv422Uyvy = 6,             /* packed 4:2:2, U Y0 V Y1 */
-    dfMono12PackedHighFirst = 7,  /* 12-bit grey, two pixels in three bytes */
-    dfRgb24 = 8,                  /* bytes red, green, blue */
-    dfYuv444Uyv = 9,              /* packed 4:4:4, U Y V */
-    dfYuv444Yuv = 10,             /* packed 4:4:4, Y U V */
-    dfRgb101010 = 11,             /* 32-bit word: blue 20-29, green 10-19, red 0-9 */
-    dfMono12PackedLowFirst = 12   /* 12-bit grey, two pixels in three bytes */
+    dfDib = 0,                   /* pixels as a device-independent bitmap stores them */
+    dfPlanar3x8 = 1,             /* three byte planes: blue, green, red */
+    dfMono = 2,                  /* grey: bytes, or 16-bit words above 8 bits per pixel */
+    dfYuv422Yuyv = 3,            /* packed 4:2:2, Y0 U Y1 V (20 bpp: 10-bit samples in words) */
+    dfYuv422Planar = 4,          /* planar 4:2:2: Y, U, V planes */
+    dfBgr3x16 = 5,               /* three 16-bit words per pixel: blue, green, red */
+    dfYuv422Uyvy = 6,            /* packed 4:2:2, U Y0 V Y1 */
+    dfMono12PackedHighFirst = 7, /* 12-bit grey, two pixels in three bytes */
+    dfRgb24 = 8,                 /* bytes red, green, blue */
+    dfYuv444Uyv = 9,             /* packed 4:4:4, U Y V */
+    dfYuv444Yuv = 10,            /* packed 4:4:4, Y U V */
+    dfRgb101010 = 11,            /* 32-bit word: blue 20-29, green 10-19, red 0-9 */
+    dfMono12PackedLowFirst = 12  /* 12-bit grey, two pixels in three bytes */
 } TDisplayFormat;
 
 typedef enum TDisplayMode {
@@ -58,9 +58,9 @@ typedef enum TInterpolationMode {
 
 typedef enum TDisplayError {
     deNone = 0,
-    deOutOfMemory = 1,      /* also: a drawing before any image was handed in */
+    deOutOfMemory = 1, /* also: a drawing before any image was handed in */
     deDrawFailed = 2,
-    deNoWindow = 3,         /* also rzDispGetError's result for a null handle */
+    deNoWindow = 3, /* also rzDispGetError's result for a null handle */
     deReserved = 4,
     deFullScreenFailed = 5
 } TDisplayError;
@@ -109,8 +109,8 @@ int32_t rzDispGetAppliedShift(TImageDisplay* display);
 /* ---- image-buffer records ---- */
 /* Laid out by the host; only the fields named here are read. */
 typedef struct ImageBufferChannel {
-    int32_t byteOffset;   /* offset of the channel's first byte from pixelBase */
-    uint32_t lineBytes;   /* bytes per line */
+    int32_t byteOffset; /* offset of the channel's first byte from pixelBase */
+    uint32_t lineBytes; /* bytes per line */
     uint8_t reserved[8196];
 } ImageBufferChannel;
 

@@ -115,14 +115,12 @@ void ShiftWords(TImageDisplayData& d, const TPathSource& s, int32_t words) {
     const int32_t shift = d.UpdateAppliedShift();
     InBands(wordSize, [&](int32_t y, kit::Size band) {
         kit::RShiftConvert16u8uC1R(RowAt(Words(s.plane0), s.pitch, y), s.pitch,
-                                   static_cast<uint32_t>(shift), RowAt(d.convBuf_, s.dib, y),
-                                   s.dib, band);
+                                   static_cast<uint32_t>(shift), RowAt(d.convBuf_, s.dib, y), s.dib,
+                                   band);
     });
     d.pDisplayBits_ = d.convBuf_;
 }
-void ShiftMonoWords(TImageDisplayData& d, const TPathSource& s) {
-    ShiftWords(d, s, s.size.width);
-}
+void ShiftMonoWords(TImageDisplayData& d, const TPathSource& s) { ShiftWords(d, s, s.size.width); }
 // cpMonoWords over the three words of each pixel.
 void ShiftBgrWords(TImageDisplayData& d, const TPathSource& s) {
     ShiftWords(d, s, 3 * s.size.width);
@@ -160,8 +158,8 @@ void CopyDib24Rows(TImageDisplayData& d, const TPathSource& s) {
     d.pDisplayBits_ = d.convBuf_;
 }
 
-using TWidePacked422Row = int (*)(const uint16_t* src, int srcStep, uint32_t shift,
-                                  uint8_t* dst, int dstStep, kit::Size size);
+using TWidePacked422Row = int (*)(const uint16_t* src, int srcStep, uint32_t shift, uint8_t* dst,
+                                  int dstStep, kit::Size size);
 using TPacked422Row = int (*)(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep,
                               kit::Size size);
 
@@ -263,8 +261,7 @@ constexpr TConversionPathRow kConversionPaths[] = {
     {cpRgb24, dfRgb24, AnyDepth, Bits<24>, ByteSamples, PixelRowBytes<3, 3>, ReorderRgb24},
     {cpRgb101010, dfRgb101010, AnyDepth, Bits<24>, ThirdOfBits, PixelRowBytes<4, 4>,
      UnpackRgb101010},
-    {cpPlanar3x8, dfPlanar3x8, AnyDepth, Bits<24>, ByteSamples, PixelRowBytes<1, 1>,
-     PackPlanar3x8},
+    {cpPlanar3x8, dfPlanar3x8, AnyDepth, Bits<24>, ByteSamples, PixelRowBytes<1, 1>, PackPlanar3x8},
     {cpBgr3x16, dfBgr3x16, AnyDepth, Bits<24>, ThirdOfBits, PixelRowBytes<6, 6>, ShiftBgrWords},
     {cpDib24Rows, dfDib, Dib24NotBitmapRows, BitsHandedIn, ByteSamples, PixelRowBytes<3, 3>,
      CopyDib24Rows},

@@ -62,8 +62,8 @@ HRESULT TDDrawContext::Init() {
         r = pDD_->SetCooperativeLevel(hWnd_, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN);
     }
     if (r != DD_OK) {
-        return FailStep("pDD_->SetCooperativeLevel", "( hWnd_, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN )",
-                        r);
+        return FailStep("pDD_->SetCooperativeLevel",
+                        "( hWnd_, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN )", r);
     }
 
     r = pDD_->SetDisplayMode(static_cast<DWORD>(screenW_), static_cast<DWORD>(screenH_), 32, 0, 0);
@@ -84,13 +84,15 @@ HRESULT TDDrawContext::Init() {
         return FailStep("pDDSPrimary_->GetAttachedSurface", "( &ddscaps, &pDDSBack_ )", r);
     }
 
-    pDDSOffscreen1_ = CreateOffscreenSurface(static_cast<DWORD>(screenW_),
-                                             static_cast<DWORD>(screenH_));
-    if (!pDDSOffscreen1_) return Fail(hWnd_, kOffscreenSurfaceFailed, "Creation of surface 1 failed");
+    pDDSOffscreen1_ =
+        CreateOffscreenSurface(static_cast<DWORD>(screenW_), static_cast<DWORD>(screenH_));
+    if (!pDDSOffscreen1_)
+        return Fail(hWnd_, kOffscreenSurfaceFailed, "Creation of surface 1 failed");
 
-    pDDSOffscreen2_ = CreateOffscreenSurface(static_cast<DWORD>(screenW_),
-                                             static_cast<DWORD>(screenH_));
-    if (!pDDSOffscreen2_) return Fail(hWnd_, kOffscreenSurfaceFailed, "Creation of surface 2 failed");
+    pDDSOffscreen2_ =
+        CreateOffscreenSurface(static_cast<DWORD>(screenW_), static_cast<DWORD>(screenH_));
+    if (!pDDSOffscreen2_)
+        return Fail(hWnd_, kOffscreenSurfaceFailed, "Creation of surface 2 failed");
 
     pDDSCurrent_ = pDDSOffscreen1_.get();
     active_ = true;
@@ -178,7 +180,8 @@ void TDDrawContext::RestoreSurfaces() {
 void TDDrawContext::Present() {
     if (!active_) return;
     RECT source = {0, 0, screenW_, screenH_};
-    if (pDDSBack_->BltFast(0, 0, pDDSCurrent_, &source, DDBLTFAST_NOCOLORKEY) == DDERR_SURFACELOST) {
+    if (pDDSBack_->BltFast(0, 0, pDDSCurrent_, &source, DDBLTFAST_NOCOLORKEY) ==
+        DDERR_SURFACELOST) {
         RestoreSurfaces();
     }
     if (pDDSPrimary_->Flip(nullptr, 0) == DDERR_SURFACELOST) RestoreSurfaces();

@@ -141,8 +141,7 @@ TEngineCall::~TEngineCall() {
     if (free) free(argument);
 }
 
-bool RetireEngine(TImageDisplay* display, TEngineOwner owner, void (*free)(void*),
-                  void* argument) {
+bool RetireEngine(TImageDisplay* display, TEngineOwner owner, void (*free)(void*), void* argument) {
     if (!display) return false;
     TEngineLife* life = Unlist(display, &owner);
     if (!life) return false;

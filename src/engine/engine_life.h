@@ -45,5 +45,4 @@ private:
 // first (this waits for it, so the caller must hold no lock that such a call may take).
 // Then free(argument) runs: at once, or, when this thread is itself inside a call on the
 // engine (a callback ending its own engine), as that outermost call returns.
-bool RetireEngine(TImageDisplay* display, TEngineOwner owner, void (*free)(void*),
-                  void* argument);
+bool RetireEngine(TImageDisplay* display, TEngineOwner owner, void (*free)(void*), void* argument);

@@ -84,7 +84,10 @@ void rzDispGetImage(TImageDisplay* display, void** bits, uint32_t* width, uint32
 
 void rzDispSetImage(TImageDisplay* display, void* pixels, uint32_t width, uint32_t height,
                     int32_t bitsPerPixel, int32_t linePitch) {
-    WithEngine(display, [&] { void* planes[1] = {pixels}; display->SetImage(planes, 1, dfDib, width, height, bitsPerPixel, linePitch); });
+    WithEngine(display, [&] {
+        void* planes[1] = {pixels};
+        display->SetImage(planes, 1, dfDib, width, height, bitsPerPixel, linePitch);
+    });
 }
 
 void rzDispUpdate(TImageDisplay* display) {
@@ -105,7 +108,9 @@ void rzDispSetDDrawOverlayKeyColor(TImageDisplay* display, COLORREF color) {
 
 void rzDispSetImageEx(TImageDisplay* display, void** planes, uint64_t planeCount, uint32_t format,
                       uint32_t width, uint32_t height, int32_t bitsPerPixel, int32_t linePitch) {
-    WithEngine(display, [&] { display->SetImage(planes, planeCount, format, width, height, bitsPerPixel, linePitch); });
+    WithEngine(display, [&] {
+        display->SetImage(planes, planeCount, format, width, height, bitsPerPixel, linePitch);
+    });
 }
 
 void rzDispSetInterpolationMode(TImageDisplay* display, uint32_t mode) {

@@ -59,8 +59,8 @@ void TImageDisplayData::SetImage(void* const* planes, uint64_t planeCount, uint3
     // path would read beyond the line pitch. Such an image keeps no header and no pixels.
     const int64_t kLimit = std::numeric_limits<int32_t>::max();
     const int64_t rowBytes = (int64_t{bytesPerPixel_} * width + 3) & ~int64_t{3};
-    const bool sizeFits = width <= kLimit && height <= kLimit && rowBytes <= kLimit &&
-                          rowBytes * height <= kLimit;
+    const bool sizeFits =
+        width <= kLimit && height <= kLimit && rowBytes <= kLimit && rowBytes * height <= kLimit;
     const bool depthFits = dibBitsPerPixel_ <= std::numeric_limits<WORD>::max();
     linePitch_ = linePitch;
     const bool pitchHoldsRows = PitchHoldsRows(*this);

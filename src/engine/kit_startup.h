@@ -7,9 +7,9 @@
 // The three kit calls the start-up makes. Tests pass their own to control the statuses and
 // the class the query reports; the engine always uses the kit's.
 struct TKitStartupCalls {
-    int (*init)();            // automatic start-up
-    int (*getCpuType)();      // processor-class query
-    int (*initCpu)(int type); // start-up for a class
+    int (*init)();             // automatic start-up
+    int (*getCpuType)();       // processor-class query
+    int (*initCpu)(int type);  // start-up for a class
 };
 
 // requestedType < 0: automatic start-up only; 0: also the class-0 start-up when the query

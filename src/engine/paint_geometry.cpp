@@ -32,10 +32,10 @@ TPaintGeometry ComputePaintGeometry(const TPaintInput& in) {
     TPaintGeometry g;
     g.srcX = std::max(in.sx, 0);
     g.srcY = std::max(in.sy, 0);
-    g.srcW = Clamp32(std::max<int64_t>(
-        std::min<int64_t>(in.w, int64_t{in.sx} + in.sw) - g.srcX, 0));
-    g.srcH = Clamp32(std::max<int64_t>(
-        std::min<int64_t>(in.h, int64_t{in.sy} + in.sh) - g.srcY, 0));
+    g.srcW =
+        Clamp32(std::max<int64_t>(std::min<int64_t>(in.w, int64_t{in.sx} + in.sw) - g.srcX, 0));
+    g.srcH =
+        Clamp32(std::max<int64_t>(std::min<int64_t>(in.h, int64_t{in.sy} + in.sh) - g.srcY, 0));
     g.dstX = std::max(in.displayX, 0);
     g.dstY = std::max(in.displayY, 0);
     g.dstRight = FarEdge(g.srcW, scaleX, in.displayX, in.windowW);

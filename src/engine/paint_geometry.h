@@ -5,10 +5,10 @@
 // Where one drawing takes its source pixels from and where they land. Plain C++ without
 // the platform, so that it can be checked on its own.
 struct TPaintInput {
-    int32_t w, h;                   // the drawn picture
-    int32_t sx, sy, sw, sh;         // its source rectangle
+    int32_t w, h;            // the drawn picture
+    int32_t sx, sy, sw, sh;  // its source rectangle
     int32_t displayX, displayY, displayW, displayH;
-    int32_t windowW, windowH;       // the drawing surface
+    int32_t windowW, windowH;  // the drawing surface
 };
 
 struct TPaintGeometry {

@@ -68,8 +68,7 @@ void Fill(HDC dc, int left, int top, int right, int bottom, HBRUSH brush) {
 
 bool Failed(int gdiResult) { return gdiResult == static_cast<int>(GDI_ERROR); }
 
-void StretchPicture(TImageDisplayData& d, HDC target, const void* bits,
-                    const TPaintGeometry& g) {
+void StretchPicture(TImageDisplayData& d, HDC target, const void* bits, const TPaintGeometry& g) {
     if (!bits) return;
     if (Failed(StretchDIBits(target, g.dstX, g.dstY, g.dstW, g.dstH, g.srcX, g.dibSrcY, g.srcW,
                              g.srcH, bits, d.pBmi_, DIB_RGB_COLORS, SRCCOPY))) {
@@ -82,8 +81,7 @@ void CopyPicture(TImageDisplayData& d, HDC dc, const TPicture& pic, const TPaint
     // All of the bitmap's lines from the first: the source rectangle then selects the same
     // pixels as in a stretching draw.
     if (Failed(SetDIBitsToDevice(dc, g.dstX, g.dstY, g.dstW, g.dstH, g.srcX, g.dibSrcY, 0,
-                                 static_cast<UINT>(pic.h), pic.bits, d.pBmi_,
-                                 DIB_RGB_COLORS))) {
+                                 static_cast<UINT>(pic.h), pic.bits, d.pBmi_, DIB_RGB_COLORS))) {
         d.RaiseError(deDrawFailed);
     }
 }
@@ -110,8 +108,8 @@ void DrawOverlay(TImageDisplayData& d, HDC dc, const TPicture& pic, const TPaint
     TScopeExit forget([&d] { d.hOldBitmap_ = nullptr; });
 
     StretchPicture(d, memory, pic.bits, g);
-    d.overlayCallback_(memory, d.hWnd_, pic.sx, pic.sy, pic.sw, pic.sh, d.displayX_,
-                       d.displayY_, d.displayW_, d.displayH_, d.overlayUserData_);
+    d.overlayCallback_(memory, d.hWnd_, pic.sx, pic.sy, pic.sw, pic.sh, d.displayX_, d.displayY_,
+                       d.displayW_, d.displayH_, d.overlayUserData_);
     if (!BitBlt(dc, g.dstX, g.dstY, g.dstW, g.dstH, memory, g.dstX, g.dstY, SRCCOPY)) {
         d.RaiseError(deDrawFailed);
     }
@@ -226,8 +224,8 @@ void TImageDisplay::Clear() {
     FillRect(dc.get(), &rc, d.hBackgroundBrush_ ? d.hBackgroundBrush_ : kMenuBarBrush);
 }
 
-void TImageDisplay::GetImage(void** bits, uint32_t* width, uint32_t* height,
-                             uint32_t* bitsPerPixel, uint32_t* pitch) {
+void TImageDisplay::GetImage(void** bits, uint32_t* width, uint32_t* height, uint32_t* bitsPerPixel,
+                             uint32_t* pitch) {
     TImageDisplayData& d = *data_;
     if (bits) {
         if (!d.planes_.data) {

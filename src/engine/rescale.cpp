@@ -29,8 +29,8 @@ struct TRescalePlan {
 TRescalePlan PlanRescale(kit::Rect srcRoi, kit::Rect dstRoi, int channels, int interpolation,
                          int wholeNeed) {
     TRescalePlan plan = {1, 0, wholeNeed};
-    const int64_t pixels = std::max(int64_t{srcRoi.width} * srcRoi.height,
-                                    int64_t{dstRoi.width} * dstRoi.height);
+    const int64_t pixels =
+        std::max(int64_t{srcRoi.width} * srcRoi.height, int64_t{dstRoi.width} * dstRoi.height);
     if (pixels < g_parallelPixels || dstRoi.height <= kRescaleBandRows) return plan;
     const kit::Rect band = {0, 0, dstRoi.width, kRescaleBandRows};
     int bandNeed = 0;
@@ -46,26 +46,36 @@ TRescalePlan PlanRescale(kit::Rect srcRoi, kit::Rect dstRoi, int channels, int i
 
 int KitInterpolation(uint32_t mode) {
     switch (mode) {
-        case imLinear: return kit::kInterLinear;
-        case imCubic: return kit::kInterCubic;
-        default: return kit::kInterNearest;
+        case imLinear:
+            return kit::kInterLinear;
+        case imCubic:
+            return kit::kInterCubic;
+        default:
+            return kit::kInterNearest;
     }
 }
 
 int ChannelsOf(int32_t bitsPerPixel) {
     switch (bitsPerPixel) {
-        case 8: return 1;
-        case 24: return 3;
-        case 32: return 4;
-        default: return 0;
+        case 8:
+            return 1;
+        case 24:
+            return 3;
+        case 32:
+            return 4;
+        default:
+            return 0;
     }
 }
 
 uint8_t* AllocImage(int channels, int w, int h, int* step) {
     switch (channels) {
-        case 1: return kit::Malloc8uC1(w, h, step);
-        case 3: return kit::Malloc8uC3(w, h, step);
-        default: return kit::Malloc8uC4(w, h, step);
+        case 1:
+            return kit::Malloc8uC1(w, h, step);
+        case 3:
+            return kit::Malloc8uC3(w, h, step);
+        default:
+            return kit::Malloc8uC4(w, h, step);
     }
 }
 
@@ -100,9 +110,8 @@ void TImageDisplayData::ResizeToDisplay() {
     // A size the kit cannot state cannot be met by any buffer we hold: treated as a
     // work buffer that could not be had, never as licence to run on a smaller one.
     int scratchNeed = 0;
-    const bool sized =
-        kit::ResizeGetBufSize(srcRoi, dstRoi, channels, interpolation, &scratchNeed) ==
-        kit::kStatusOk;
+    const bool sized = kit::ResizeGetBufSize(srcRoi, dstRoi, channels, interpolation,
+                                             &scratchNeed) == kit::kStatusOk;
     const TRescalePlan plan =
         sized ? PlanRescale(srcRoi, dstRoi, channels, interpolation, scratchNeed)
               : TRescalePlan{1, 0, 0};
@@ -148,15 +157,13 @@ void TImageDisplayData::ResizeToDisplay() {
         g_resizeCalls.fetch_add(1, std::memory_order_relaxed);
         if (plan.bands > 1) {
             uint8_t* const scratch = resizeScratch_;
-            ForEachBandInParallel(displayH_, g_parallelPixels, kRescaleBandRows,
-                                  [&](int32_t y, int32_t rows) {
-                                      const kit::Rect band = {0, y, displayW_, rows};
-                                      uint8_t* slot =
-                                          scratch + (y / kRescaleBandRows) * plan.slotBytes;
-                                      resize(src, srcSize, dibStride_, srcRoi, resizeBuf_,
-                                             dstStride, band, xFactor, yFactor, 0.0, 0.0,
-                                             interpolation, slot);
-                                  });
+            ForEachBandInParallel(
+                displayH_, g_parallelPixels, kRescaleBandRows, [&](int32_t y, int32_t rows) {
+                    const kit::Rect band = {0, y, displayW_, rows};
+                    uint8_t* slot = scratch + (y / kRescaleBandRows) * plan.slotBytes;
+                    resize(src, srcSize, dibStride_, srcRoi, resizeBuf_, dstStride, band, xFactor,
+                           yFactor, 0.0, 0.0, interpolation, slot);
+                });
         } else {
             resize(src, srcSize, dibStride_, srcRoi, resizeBuf_, dstStride, dstRoi, xFactor,
                    yFactor, 0.0, 0.0, interpolation, resizeScratch_);

@@ -68,7 +68,8 @@ void UnpackPacked12Rows(const TPacked12Job& job, TFetchPacked12 fetch) {
         if (known) {
             kit::Packed12To8uC1R(job.stream, first, shift, row, job.dstStride, {w, 1}, highFirst);
         } else {
-            for (int32_t x = 0; x < w; ++x) row[x] = table.byte[fetch(job.stream, first + x) & 0xFFF];
+            for (int32_t x = 0; x < w; ++x)
+                row[x] = table.byte[fetch(job.stream, first + x) & 0xFFF];
         }
     });
 }

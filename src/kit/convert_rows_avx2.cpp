@@ -100,8 +100,10 @@ void Packed422Row(const void* src, uint8_t* dst, int width, uint32_t shift = 0) 
     const __m128i count = ShiftCount(shift);
     int x = 0;
     for (; x + 32 <= width; x += 32) {
-        const __m256i a = Samples32<kWide>(src, 2 * x, count), b = Samples32<kWide>(src, 2 * x + 32, count);
-        const __m256i in[2] = {_mm256_permute2x128_si256(a, b, 0x20), _mm256_permute2x128_si256(a, b, 0x31)};
+        const __m256i a = Samples32<kWide>(src, 2 * x, count),
+                      b = Samples32<kWide>(src, 2 * x + 32, count);
+        const __m256i in[2] = {_mm256_permute2x128_si256(a, b, 0x20),
+                               _mm256_permute2x128_si256(a, b, 0x31)};
         __m256i y[2], u[2], v[2];
         for (int h = 0; h < 2; ++h) {
             y[h] = kUyvy ? _mm256_srli_epi16(in[h], 8) : _mm256_and_si256(in[h], lowBytes);
@@ -116,14 +118,17 @@ void Packed422Row(const void* src, uint8_t* dst, int width, uint32_t shift = 0) 
 }
 
 template <bool kBgr>
-void Planar422Row(const uint8_t* yp, const uint8_t* up, const uint8_t* vp, uint8_t* dst, int width) {
+void Planar422Row(const uint8_t* yp, const uint8_t* up, const uint8_t* vp, uint8_t* dst,
+                  int width) {
     int x = 0;
     for (; x + 32 <= width; x += 32) {
         const __m128i u8 = Load128(up + x / 2), v8 = Load128(vp + x / 2);
         __m256i y[2];
         Widen(Load(yp + x), y);
-        const __m256i u[2] = {WidenHigh(_mm_unpacklo_epi8(u8, u8)), WidenHigh(_mm_unpackhi_epi8(u8, u8))};
-        const __m256i v[2] = {WidenHigh(_mm_unpacklo_epi8(v8, v8)), WidenHigh(_mm_unpackhi_epi8(v8, v8))};
+        const __m256i u[2] = {WidenHigh(_mm_unpacklo_epi8(u8, u8)),
+                              WidenHigh(_mm_unpackhi_epi8(u8, u8))};
+        const __m256i v[2] = {WidenHigh(_mm_unpacklo_epi8(v8, v8)),
+                              WidenHigh(_mm_unpackhi_epi8(v8, v8))};
         Yuv32<kBgr>(y, u, v, dst + 3 * x);
     }
     if (x > 0) x -= 2;  // an odd last pixel sees the pair before it, as in the C row

@@ -60,8 +60,7 @@ void Uyvy16ToBgr_C(const uint16_t* src, uint8_t* dst, int width, uint32_t shift)
     Packed422Row<1, 0, 3, 2>(src, dst, width, s, BgrPixel);
 }
 
-void Yuv422PToBgr_C(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst,
-                    int width) {
+void Yuv422PToBgr_C(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst, int width) {
     Planar422Row(y, u, v, dst, width, BgrPixel);
 }
 
@@ -72,8 +71,8 @@ void RShiftConvert16u8u_C(const uint16_t* src, uint8_t* dst, int width, uint32_t
 // Pixel i of the stream lies in the pair B0 B1 B2 at byte 3 * (i / 2); the odd member is
 // (B1 >> 4) | (B2 << 4) in both layouts, the even one B0 | (B1 & 0x0F) << 8 low byte first,
 // (B0 << 4) | (B1 & 0x0F) high byte first.
-void Packed12To8u_C(const uint8_t* stream, int64_t first, uint8_t* dst, int width,
-                    uint32_t shift, bool highFirst) {
+void Packed12To8u_C(const uint8_t* stream, int64_t first, uint8_t* dst, int width, uint32_t shift,
+                    bool highFirst) {
     for (int x = 0; x < width; ++x) {
         const int64_t i = first + x;
         const uint8_t* b = stream + (i >> 1) * 3;

@@ -46,10 +46,10 @@ void Packed444Row(const uint8_t* src, uint8_t* dst, int width, const int order[3
         const __m128i in[3] = {Load(src + 3 * x), Load(src + 3 * x + 16), Load(src + 3 * x + 32)};
         __m128i plane[3];
         for (int k = 0; k < 3; ++k)
-            plane[k] = _mm_or_si128(
-                _mm_or_si128(_mm_shuffle_epi8(in[0], M(kDeinterleave3.m[0][k])),
-                             _mm_shuffle_epi8(in[1], M(kDeinterleave3.m[1][k]))),
-                _mm_shuffle_epi8(in[2], M(kDeinterleave3.m[2][k])));
+            plane[k] =
+                _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(in[0], M(kDeinterleave3.m[0][k])),
+                                          _mm_shuffle_epi8(in[1], M(kDeinterleave3.m[1][k]))),
+                             _mm_shuffle_epi8(in[2], M(kDeinterleave3.m[2][k])));
         __m128i y[2], u[2], v[2];
         Widen(plane[o0], y);
         WidenHigh(plane[o1], u);
@@ -95,7 +95,8 @@ void Packed422Row(const void* src, uint8_t* dst, int width, uint32_t shift = 0) 
 }
 
 template <bool kBgr>
-void Planar422Row(const uint8_t* yp, const uint8_t* up, const uint8_t* vp, uint8_t* dst, int width) {
+void Planar422Row(const uint8_t* yp, const uint8_t* up, const uint8_t* vp, uint8_t* dst,
+                  int width) {
     int x = 0;
     for (; x + 16 <= width; x += 16) {
         const __m128i u8 = Load8(up + x / 2), v8 = Load8(vp + x / 2);

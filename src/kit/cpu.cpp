@@ -55,10 +55,14 @@ const Features& Cpu() {
 bool CanRun(CodePath path) {
     const Features& f = Cpu();
     switch (path) {
-        case CodePath::kScalar: return true;
-        case CodePath::kSse2: return f.sse2;
-        case CodePath::kSsse3: return f.ssse3;
-        case CodePath::kAvx2: return f.avx2;
+        case CodePath::kScalar:
+            return true;
+        case CodePath::kSse2:
+            return f.sse2;
+        case CodePath::kSsse3:
+            return f.ssse3;
+        case CodePath::kAvx2:
+            return f.avx2;
     }
     return false;
 }
@@ -90,20 +94,25 @@ constexpr RowFunctions MakeTable(CodePath path) {
     using namespace row;
     RowFunctions t{};
     Pick(t.swapChannels3, path, SwapChannels3_C, nullptr, SwapChannels3_SSSE3, SwapChannels3_AVX2);
-    Pick(t.swapChannels4, path, SwapChannels4_C, SwapChannels4_SSE2, SwapChannels4_SSSE3, SwapChannels4_AVX2);
+    Pick(t.swapChannels4, path, SwapChannels4_C, SwapChannels4_SSE2, SwapChannels4_SSSE3,
+         SwapChannels4_AVX2);
     Pick(t.rshift16, path, RShift16_C, RShift16_SSE2, nullptr, RShift16_AVX2);
     Pick(t.convert16u8u, path, Convert16u8u_C, Convert16u8u_SSE2, nullptr, Convert16u8u_AVX2);
-    Pick(t.planesToPacked3, path, PlanesToPacked3_C, nullptr, PlanesToPacked3_SSSE3, PlanesToPacked3_AVX2);
+    Pick(t.planesToPacked3, path, PlanesToPacked3_C, nullptr, PlanesToPacked3_SSSE3,
+         PlanesToPacked3_AVX2);
     Pick(t.yuv444ToRgb, path, Yuv444ToRgb_C, nullptr, Yuv444ToRgb_SSSE3, Yuv444ToRgb_AVX2);
     Pick(t.yuyv422ToRgb, path, Yuyv422ToRgb_C, nullptr, Yuyv422ToRgb_SSSE3, Yuyv422ToRgb_AVX2);
     Pick(t.yuv422PToRgb, path, Yuv422PToRgb_C, nullptr, Yuv422PToRgb_SSSE3, Yuv422PToRgb_AVX2);
     Pick(t.resizeHoriz, path, ResizeHoriz_C, nullptr, ResizeHoriz_SSSE3, ResizeHoriz_AVX2);
     Pick(t.resizeVert, path, ResizeVert_C, ResizeVert_SSE2, nullptr, ResizeVert_AVX2);
     Pick(t.resizeNearest, path, ResizeNearest_C, nullptr, ResizeNearest_SSSE3, nullptr);
-    Pick(t.resizeVertBytes, path, ResizeVertBytes_C, ResizeVertBytes_SSE2, nullptr, ResizeVertBytes_AVX2);
-    Pick(t.resizeHorizWords, path, ResizeHorizWords_C, nullptr, ResizeHorizWords_SSSE3, ResizeHorizWords_AVX2);
+    Pick(t.resizeVertBytes, path, ResizeVertBytes_C, ResizeVertBytes_SSE2, nullptr,
+         ResizeVertBytes_AVX2);
+    Pick(t.resizeHorizWords, path, ResizeHorizWords_C, nullptr, ResizeHorizWords_SSSE3,
+         ResizeHorizWords_AVX2);
     Pick(t.resizeHalve, path, ResizeHalve_C, ResizeHalve_SSE2, ResizeHalve_SSSE3, ResizeHalve_AVX2);
-    Pick(t.resizeNearestHalve, path, ResizeNearestHalve_C, nullptr, nullptr, ResizeNearestHalve_AVX2);
+    Pick(t.resizeNearestHalve, path, ResizeNearestHalve_C, nullptr, nullptr,
+         ResizeNearestHalve_AVX2);
     Pick(t.yuv444ToBgr, path, Yuv444ToBgr_C, nullptr, Yuv444ToBgr_SSSE3, Yuv444ToBgr_AVX2);
     Pick(t.yuyv422ToBgr, path, Yuyv422ToBgr_C, nullptr, Yuyv422ToBgr_SSSE3, Yuyv422ToBgr_AVX2);
     Pick(t.uyvy422ToBgr, path, Uyvy422ToBgr_C, nullptr, Uyvy422ToBgr_SSSE3, Uyvy422ToBgr_AVX2);
@@ -119,7 +128,7 @@ constexpr RowFunctions MakeTable(CodePath path) {
 
 // Constant-initialised, so operations work even from other files' static initialisers.
 constexpr RowFunctions kTables[] = {MakeTable(CodePath::kScalar), MakeTable(CodePath::kSse2),
-                                MakeTable(CodePath::kSsse3), MakeTable(CodePath::kAvx2)};
+                                    MakeTable(CodePath::kSsse3), MakeTable(CodePath::kAvx2)};
 
 std::atomic<int> g_path{-1};
 
@@ -148,22 +157,50 @@ bool HasAes(const Features& f) { return f.aes && f.sse42; }
 // they run the SSE2 and SSSE3 paths. The AVX class is the newest one known and also covers AVX2.
 bool RuleFor(int cpuType, ClassRule* rule) {
     switch (cpuType) {
-        case 0x00: case 0x01: case 0x02: case 0x03: case 0x04: case 0x05: case 0x26: case 0x40:
-            *rule = {Any, CodePath::kScalar}; return true;
-        case 0x06: case 0x07: case 0x09: case 0x20: case 0x41: case 0x60:
-            *rule = {HasSse2, CodePath::kSse2}; return true;
-        case 0x08: case 0x0A: case 0x0B: case 0x42:
-            *rule = {HasSse3, CodePath::kSse2}; return true;
-        case 0x21: case 0x22: case 0x24: case 0x43:
-            *rule = {HasSsse3, CodePath::kSsse3}; return true;
-        case 0x23: case 0x44:
-            *rule = {HasSse41, CodePath::kSsse3}; return true;
-        case 0x25: case 0x45:
-            *rule = {HasSse42, CodePath::kSsse3}; return true;
+        case 0x00:
+        case 0x01:
+        case 0x02:
+        case 0x03:
+        case 0x04:
+        case 0x05:
+        case 0x26:
+        case 0x40:
+            *rule = {Any, CodePath::kScalar};
+            return true;
+        case 0x06:
+        case 0x07:
+        case 0x09:
+        case 0x20:
+        case 0x41:
+        case 0x60:
+            *rule = {HasSse2, CodePath::kSse2};
+            return true;
+        case 0x08:
+        case 0x0A:
+        case 0x0B:
+        case 0x42:
+            *rule = {HasSse3, CodePath::kSse2};
+            return true;
+        case 0x21:
+        case 0x22:
+        case 0x24:
+        case 0x43:
+            *rule = {HasSsse3, CodePath::kSsse3};
+            return true;
+        case 0x23:
+        case 0x44:
+            *rule = {HasSse41, CodePath::kSsse3};
+            return true;
+        case 0x25:
+        case 0x45:
+            *rule = {HasSse42, CodePath::kSsse3};
+            return true;
         case 0x47:
-            *rule = {HasAes, CodePath::kSsse3}; return true;
+            *rule = {HasAes, CodePath::kSsse3};
+            return true;
         case 0x46:
-            *rule = {HasAvx, CodePath::kAvx2}; return true;
+            *rule = {HasAvx, CodePath::kAvx2};
+            return true;
         default:
             return false;  // unknown codes and the Itanium classes
     }

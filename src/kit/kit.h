@@ -72,8 +72,7 @@ int RShiftC16uC1IR(uint32_t shift, uint16_t* image, int step, Size size);
 int Convert16u8uC1R(const uint16_t* src, int srcStep, uint8_t* dst, int dstStep, Size size);
 
 // ---- planes to packed: byte k of a pixel from plane k; one step serves all planes ----
-int Copy8uP3C3R(const uint8_t* const planes[3], int srcStep, uint8_t* dst, int dstStep,
-                Size size);
+int Copy8uP3C3R(const uint8_t* const planes[3], int srcStep, uint8_t* dst, int dstStep, Size size);
 
 // ---- YUV to R,G,B (output bytes R, G, B) ----
 // U' = U - 128, V' = V - 128; R = Y + 1.140 V', G = Y - 0.394 U' - 0.581 V', B = Y + 2.032 U'.
@@ -115,12 +114,12 @@ int RShiftYuvToBgr16u8uC3R(const uint16_t* src, int srcStep, uint32_t shift, con
 // pixel is (B1 >> 4) | (B2 << 4); the even one B0 | (B1 & 0x0F) << 8, or with highFirst
 // (B0 << 4) | (B1 & 0x0F). Row y of dst gets min(pixel >> shift, 255) of stream pixels
 // first + y * width on.
-int Packed12To8uC1R(const uint8_t* stream, int64_t first, uint32_t shift, uint8_t* dst,
-                    int dstStep, Size size, bool highFirst);
+int Packed12To8uC1R(const uint8_t* stream, int64_t first, uint32_t shift, uint8_t* dst, int dstStep,
+                    Size size, bool highFirst);
 // 32-bit little-endian words to three bytes: bits 20-29, 10-19 and 0-9 become bytes 0, 1
 // and 2, each min(channel >> shift, 255); bits 30 and 31 are ignored.
-int Unpack101010To8uC3R(const uint8_t* src, int srcStep, uint32_t shift, uint8_t* dst,
-                        int dstStep, Size size);
+int Unpack101010To8uC3R(const uint8_t* src, int srcStep, uint32_t shift, uint8_t* dst, int dstStep,
+                        Size size);
 
 // ---- square-pixel resize ----
 int ResizeGetBufSize(Rect srcRoi, Rect dstRoi, int channels, int interpolation, int* bytes);

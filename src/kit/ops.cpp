@@ -16,7 +16,8 @@ const T* RowAt(const T* base, int step, int y) {
 }
 template <typename T>
 T* RowAt(T* base, int step, int y) {
-    return reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(base) + static_cast<ptrdiff_t>(step) * y);
+    return reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(base) +
+                                static_cast<ptrdiff_t>(step) * y);
 }
 
 bool StepHolds(int step, Size size, int pixelBytes) {
@@ -51,7 +52,8 @@ int CopyRows(const void* src, int srcStep, void* dst, int dstStep, Size size, in
         std::memcpy(d, s, rowBytes * size.height);
         return kStatusOk;
     }
-    for (int y = 0; y < size.height; ++y) std::memcpy(RowAt(d, dstStep, y), RowAt(s, srcStep, y), rowBytes);
+    for (int y = 0; y < size.height; ++y)
+        std::memcpy(RowAt(d, dstStep, y), RowAt(s, srcStep, y), rowBytes);
     return kStatusOk;
 }
 
@@ -127,8 +129,7 @@ int Convert16u8uC1R(const uint16_t* src, int srcStep, uint8_t* dst, int dstStep,
     return EachRow(src, srcStep, 2, dst, dstStep, 1, size, Rows().convert16u8u);
 }
 
-int Copy8uP3C3R(const uint8_t* const planes[3], int srcStep, uint8_t* dst, int dstStep,
-                Size size) {
+int Copy8uP3C3R(const uint8_t* const planes[3], int srcStep, uint8_t* dst, int dstStep, Size size) {
     if (!planes || !planes[0] || !planes[1] || !planes[2]) return kStatusNullPtr;
     const int status = Check(planes[0], srcStep, 1, dst, dstStep, 3, size);
     if (status != kStatusOk) return status;
@@ -205,20 +206,20 @@ int RShiftYuvToBgr16u8uC3R(const uint16_t* src, int srcStep, uint32_t shift, con
     return kStatusOk;
 }
 
-int Packed12To8uC1R(const uint8_t* stream, int64_t first, uint32_t shift, uint8_t* dst,
-                    int dstStep, Size size, bool highFirst) {
+int Packed12To8uC1R(const uint8_t* stream, int64_t first, uint32_t shift, uint8_t* dst, int dstStep,
+                    Size size, bool highFirst) {
     const int status = Check(stream, size.width, 1, dst, dstStep, 1, size);
     if (status != kStatusOk) return status;
     if (first < 0) return kStatusBadArgument;
     const auto fn = Rows().packed12To8u;
     for (int y = 0; y < size.height; ++y)
-        fn(stream, first + static_cast<int64_t>(size.width) * y, RowAt(dst, dstStep, y),
-           size.width, shift, highFirst);
+        fn(stream, first + static_cast<int64_t>(size.width) * y, RowAt(dst, dstStep, y), size.width,
+           shift, highFirst);
     return kStatusOk;
 }
 
-int Unpack101010To8uC3R(const uint8_t* src, int srcStep, uint32_t shift, uint8_t* dst,
-                        int dstStep, Size size) {
+int Unpack101010To8uC3R(const uint8_t* src, int srcStep, uint32_t shift, uint8_t* dst, int dstStep,
+                        Size size) {
     return EachRow(src, srcStep, 4, dst, dstStep, 3, size, Rows().unpack101010, shift);
 }
 

@@ -36,10 +36,14 @@ constexpr int kWordRowPad = 64;
 
 int TapsOf(int interpolation) {
     switch (interpolation) {
-        case kInterNearest: return 1;
-        case kInterLinear: return 2;
-        case kInterCubic: return 4;
-        default: return 0;
+        case kInterNearest:
+            return 1;
+        case kInterLinear:
+            return 2;
+        case kInterCubic:
+            return 4;
+        default:
+            return 0;
     }
 }
 
@@ -67,7 +71,8 @@ Layout LayoutFor(Rect srcRoi, Rect dstRoi, int channels, int taps) {
     const int64_t srcRight = std::max(srcRoi.x, 0) + int64_t{srcRoi.width};
     const int64_t wordRow = taps > 1 ? Align64(2 * (srcRight * channels + kWordRowPad)) : 0;
     l.scratch = std::max(l.ringRow * taps, wordRow);
-    l.total = 64 + l.xIndex + l.xWeight + l.yIndex + l.yWeight + l.groups + l.masks + l.pairMasks + l.scratch;
+    l.total = 64 + l.xIndex + l.xWeight + l.yIndex + l.yWeight + l.groups + l.masks + l.pairMasks +
+              l.scratch;
     return l;
 }
 
@@ -85,7 +90,8 @@ void QuantizeWeights(const double* w, int taps, int16_t* out) {
     for (int t = 0; t < taps; ++t) {
         // Rounded half away from zero, as lround, without its library call.
         const double v = w[t] * (1 << row::kWeightBits);
-        out[t] = static_cast<int16_t>(v < 0 ? -static_cast<int>(0.5 - v) : static_cast<int>(v + 0.5));
+        out[t] =
+            static_cast<int16_t>(v < 0 ? -static_cast<int>(0.5 - v) : static_cast<int>(v + 0.5));
         sum += out[t];
         if (w[t] > w[largest]) largest = t;
     }
@@ -143,7 +149,8 @@ void FillTaps(const Axis& a, int dstStart, int srcLo, int srcHi, double factor, 
         int16_t* out = weight + static_cast<ptrdiff_t>(i) * taps;
         if (!window) {
             for (int t = 0; t < taps; ++t) {
-                index[static_cast<ptrdiff_t>(i) * taps + t] = clampTo(base + t, srcLo, srcHi - 1) * scale;
+                index[static_cast<ptrdiff_t>(i) * taps + t] =
+                    clampTo(base + t, srcLo, srcHi - 1) * scale;
                 out[t] = q[t];
             }
             continue;
@@ -244,10 +251,12 @@ bool IsHalving(const int32_t* xIndex, const int16_t* xWeight, int countX, const 
                const int16_t* yWeight, int countY, int channels) {
     const int16_t half = 1 << (row::kWeightBits - 1);
     for (int x = 0; x < countX; ++x)
-        if (xWeight[2 * x] != half || xWeight[2 * x + 1] != half || xIndex[x] != xIndex[0] + 2 * channels * x)
+        if (xWeight[2 * x] != half || xWeight[2 * x + 1] != half ||
+            xIndex[x] != xIndex[0] + 2 * channels * x)
             return false;
     for (int i = 0; i < countY; ++i)
-        if (yWeight[2 * i] != half || yWeight[2 * i + 1] != half || yIndex[2 * i + 1] != yIndex[2 * i] + 1)
+        if (yWeight[2 * i] != half || yWeight[2 * i + 1] != half ||
+            yIndex[2 * i + 1] != yIndex[2 * i] + 1)
             return false;
     return true;
 }
@@ -256,7 +265,8 @@ bool IsHalving(const int32_t* xIndex, const int16_t* xWeight, int countX, const 
 // one per band that runs at the same time.
 void ResizeBand(const Plan& p, int first, int last, uint8_t* scratch) {
     auto dstRow = [&](int i) {
-        return p.dst + static_cast<ptrdiff_t>(p.dstStep) * (p.dstY + i) + static_cast<ptrdiff_t>(p.dstX) * p.channels;
+        return p.dst + static_cast<ptrdiff_t>(p.dstStep) * (p.dstY + i) +
+               static_cast<ptrdiff_t>(p.dstX) * p.channels;
     };
     auto srcRow = [&](int y) { return p.src + static_cast<ptrdiff_t>(p.srcStep) * y; };
     const size_t outBytes = static_cast<size_t>(p.countX) * p.channels;
@@ -271,7 +281,8 @@ void ResizeBand(const Plan& p, int first, int last, uint8_t* scratch) {
             else if (p.halve)
                 halve(srcRow(p.yIndex[i]) + p.xIndex[0], p.channels, p.countX, dstRow(i));
             else
-                nearest(srcRow(p.yIndex[i]), p.xIndex, p.groups, p.masks, p.channels, p.countX, dstRow(i));
+                nearest(srcRow(p.yIndex[i]), p.xIndex, p.groups, p.masks, p.channels, p.countX,
+                        dstRow(i));
         }
         return;
     }
@@ -280,7 +291,8 @@ void ResizeBand(const Plan& p, int first, int last, uint8_t* scratch) {
         const auto halve = Rows().resizeHalve;
         for (int i = first; i < last; ++i) {
             const int y = p.yIndex[2 * static_cast<ptrdiff_t>(i)];
-            halve(srcRow(y) + p.colBegin, srcRow(y + 1) + p.colBegin, p.channels, p.countX, dstRow(i));
+            halve(srcRow(y) + p.colBegin, srcRow(y + 1) + p.colBegin, p.channels, p.countX,
+                  dstRow(i));
         }
         return;
     }
@@ -292,9 +304,12 @@ void ResizeBand(const Plan& p, int first, int last, uint8_t* scratch) {
         std::memset(words + p.colEnd, 0, sizeof(int16_t) * kWordRowPad);
         for (int i = first; i < last; ++i) {
             const uint8_t* rows[kMaxTaps];
-            for (int t = 0; t < taps; ++t) rows[t] = srcRow(p.yIndex[static_cast<ptrdiff_t>(i) * taps + t]) + p.colBegin;
-            vert(rows, p.yWeight + static_cast<ptrdiff_t>(i) * taps, taps, words + p.colBegin, p.colEnd - p.colBegin);
-            horiz(words, p.xIndex, p.xWeight, taps, p.channels, p.countX, p.lastOffset, p.pairMasks, dstRow(i));
+            for (int t = 0; t < taps; ++t)
+                rows[t] = srcRow(p.yIndex[static_cast<ptrdiff_t>(i) * taps + t]) + p.colBegin;
+            vert(rows, p.yWeight + static_cast<ptrdiff_t>(i) * taps, taps, words + p.colBegin,
+                 p.colEnd - p.colBegin);
+            horiz(words, p.xIndex, p.xWeight, taps, p.channels, p.countX, p.lastOffset, p.pairMasks,
+                  dstRow(i));
         }
         return;
     }
@@ -319,7 +334,8 @@ void ResizeBand(const Plan& p, int first, int last, uint8_t* scratch) {
             }
             rows[t] = filtered;
         }
-        vert(rows, p.yWeight + static_cast<ptrdiff_t>(i) * taps, taps, dstRow(i), static_cast<int>(outBytes));
+        vert(rows, p.yWeight + static_cast<ptrdiff_t>(i) * taps, taps, dstRow(i),
+             static_cast<int>(outBytes));
     }
 }
 
@@ -393,7 +409,8 @@ int Resize(int channels, const uint8_t* src, Size srcSize, int srcStep, Rect src
     p.colBegin = xIndex[0];
     p.colEnd = std::min(xIndex[ax.count - 1] + taps * channels, xHi * channels);
     p.halve = taps == 1 ? IsNearestHalving(xIndex, ax.count, channels)
-                        : taps == 2 && IsHalving(xIndex, xWeight, ax.count, yIndex, yWeight, ay.count, channels);
+                        : taps == 2 && IsHalving(xIndex, xWeight, ax.count, yIndex, yWeight,
+                                                 ay.count, channels);
     ResizeBand(p, 0, ay.count, scratch);
     return kStatusOk;
 }

@@ -38,10 +38,12 @@ void ResizeNearestHalve_C(const uint8_t* src, int channels, int count, uint8_t* 
     }
 }
 
-void ResizeHalve_C(const uint8_t* row0, const uint8_t* row1, int channels, int count, uint8_t* dst) {
+void ResizeHalve_C(const uint8_t* row0, const uint8_t* row1, int channels, int count,
+                   uint8_t* dst) {
     for (int x = 0; x < count; ++x, row0 += 2 * channels, row1 += 2 * channels, dst += channels)
         for (int c = 0; c < channels; ++c)
-            dst[c] = static_cast<uint8_t>((row0[c] + row0[c + channels] + row1[c] + row1[c + channels] + 2) >> 2);
+            dst[c] = static_cast<uint8_t>(
+                (row0[c] + row0[c + channels] + row1[c] + row1[c + channels] + 2) >> 2);
 }
 
 }  // namespace row

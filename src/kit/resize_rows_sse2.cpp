@@ -45,7 +45,8 @@ void ResizeVertBytes_SSE2(const uint8_t* const* rows, const int16_t* weights, in
     ResizeVertBytes_C(RowsFrom<uint8_t>(rows, taps, i).at, weights, taps, out + i, count - i);
 }
 
-void ResizeHalve_SSE2(const uint8_t* row0, const uint8_t* row1, int channels, int count, uint8_t* dst) {
+void ResizeHalve_SSE2(const uint8_t* row0, const uint8_t* row1, int channels, int count,
+                      uint8_t* dst) {
     const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
     const __m128i low = _mm_set1_epi16(0x00FF);
     int x = 0;
@@ -65,13 +66,16 @@ void ResizeHalve_SSE2(const uint8_t* row0, const uint8_t* row1, int channels, in
         // Four source pixels per load: words of pixel pairs, the pair's halves added.
         auto two4 = [&](int i) {
             const __m128i a = Load(row0 + i), b = Load(row1 + i);
-            const __m128i lo = _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
-            const __m128i hi = _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
+            const __m128i lo =
+                _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
+            const __m128i hi =
+                _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
             const __m128i s = _mm_unpacklo_epi64(_mm_add_epi16(lo, _mm_srli_si128(lo, 8)),
                                                  _mm_add_epi16(hi, _mm_srli_si128(hi, 8)));
             return _mm_srli_epi16(_mm_add_epi16(s, two), 2);
         };
-        for (; x + 4 <= count; x += 4) Store(dst + 4 * x, _mm_packus_epi16(two4(8 * x), two4(8 * x + 16)));
+        for (; x + 4 <= count; x += 4)
+            Store(dst + 4 * x, _mm_packus_epi16(two4(8 * x), two4(8 * x + 16)));
     }
     ResizeHalve_C(row0 + 2 * channels * x, row1 + 2 * channels * x, channels, count - x,
                   dst + channels * x);

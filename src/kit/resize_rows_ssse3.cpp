@@ -26,12 +26,14 @@ inline __m128i Shuffled(const uint8_t* s, const uint8_t* m, int k) {
 inline __m128i ToBytes(__m128i a, __m128i b, __m128i c, __m128i d) {
     const __m128i round = _mm_set1_epi32(1 << (kVertShift - 1));
     auto shift = [&](__m128i v) { return _mm_srai_epi32(_mm_add_epi32(v, round), kVertShift); };
-    return _mm_packus_epi16(_mm_packs_epi32(shift(a), shift(b)), _mm_packs_epi32(shift(c), shift(d)));
+    return _mm_packus_epi16(_mm_packs_epi32(shift(a), shift(b)),
+                            _mm_packs_epi32(shift(c), shift(d)));
 }
 
 // One channel: 16 pixels per step; two taps from one 32-bit load per pixel, four from two.
 template <int T>
-int HorizWords1(const int16_t* src, const int32_t* start, const int16_t* w, int count, uint8_t* dst) {
+int HorizWords1(const int16_t* src, const int32_t* start, const int16_t* w, int count,
+                uint8_t* dst) {
     int x = 0;
     for (; x + 16 <= count; x += 16) {
         __m128i r[4];
@@ -39,15 +41,18 @@ int HorizWords1(const int16_t* src, const int32_t* start, const int16_t* w, int 
             const int32_t* s = start + x + 4 * q;
             const int16_t* wq = w + T * (x + 4 * q);
             if (T == 2) {
-                const __m128i v = _mm_unpacklo_epi64(_mm_unpacklo_epi32(Load32(src + s[0]), Load32(src + s[1])),
-                                                     _mm_unpacklo_epi32(Load32(src + s[2]), Load32(src + s[3])));
+                const __m128i v =
+                    _mm_unpacklo_epi64(_mm_unpacklo_epi32(Load32(src + s[0]), Load32(src + s[1])),
+                                       _mm_unpacklo_epi32(Load32(src + s[2]), Load32(src + s[3])));
                 r[q] = _mm_madd_epi16(v, Load(wq));
             } else {
                 auto two = [&](int i) {
-                    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + s[i])),
-                                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + s[i + 1])));
+                    return _mm_unpacklo_epi64(
+                        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + s[i])),
+                        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + s[i + 1])));
                 };
-                r[q] = _mm_hadd_epi32(_mm_madd_epi16(two(0), Load(wq)), _mm_madd_epi16(two(2), Load(wq + 8)));
+                r[q] = _mm_hadd_epi32(_mm_madd_epi16(two(0), Load(wq)),
+                                      _mm_madd_epi16(two(2), Load(wq + 8)));
             }
         }
         Store(dst + x, ToBytes(r[0], r[1], r[2], r[3]));
@@ -58,16 +63,20 @@ int HorizWords1(const int16_t* src, const int32_t* start, const int16_t* w, int 
 // Three or four channels: a load of eight words holds taps t and t + 1 of a pixel; a shuffle
 // pairs them per channel for pmaddwd. Four pixels per step.
 template <int C, int T>
-int HorizWordsN(const int16_t* src, const int32_t* start, const int16_t* w, int count, uint8_t* dst) {
+int HorizWordsN(const int16_t* src, const int32_t* start, const int16_t* w, int count,
+                uint8_t* dst) {
     const char z = static_cast<char>(0x80);
-    const __m128i pairs = C == 4 ? _mm_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15)
-                                 : _mm_setr_epi8(0, 1, 6, 7, 2, 3, 8, 9, 4, 5, 10, 11, z, z, z, z);
+    const __m128i pairs = C == 4
+                              ? _mm_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15)
+                              : _mm_setr_epi8(0, 1, 6, 7, 2, 3, 8, 9, 4, 5, 10, 11, z, z, z, z);
     const __m128i pack3 = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, z, z, z, z);
     auto pixel = [&](int i) {
         const int16_t* s = src + start[i];
         const int16_t* wi = w + T * i;
         __m128i sum = _mm_madd_epi16(_mm_shuffle_epi8(Load(s), pairs), Pair32(wi));
-        if (T == 4) sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_shuffle_epi8(Load(s + 2 * C), pairs), Pair32(wi + 2)));
+        if (T == 4)
+            sum = _mm_add_epi32(
+                sum, _mm_madd_epi16(_mm_shuffle_epi8(Load(s + 2 * C), pairs), Pair32(wi + 2)));
         return sum;
     };
     int x = 0;
@@ -96,15 +105,23 @@ void ResizeNearest_SSSE3(const uint8_t* src, const int32_t* index, const ResizeN
         const uint8_t* m = masks + 64 * static_cast<ptrdiff_t>(g);
         __m128i v;
         switch (groups[g].loads) {
-            case 1: v = Shuffled(s, m, 0); break;
-            case 2: v = _mm_or_si128(Shuffled(s, m, 0), Shuffled(s, m, 1)); break;
-            case 3: v = _mm_or_si128(_mm_or_si128(Shuffled(s, m, 0), Shuffled(s, m, 1)), Shuffled(s, m, 2)); break;
+            case 1:
+                v = Shuffled(s, m, 0);
+                break;
+            case 2:
+                v = _mm_or_si128(Shuffled(s, m, 0), Shuffled(s, m, 1));
+                break;
+            case 3:
+                v = _mm_or_si128(_mm_or_si128(Shuffled(s, m, 0), Shuffled(s, m, 1)),
+                                 Shuffled(s, m, 2));
+                break;
             case 4:
                 v = _mm_or_si128(_mm_or_si128(Shuffled(s, m, 0), Shuffled(s, m, 1)),
                                  _mm_or_si128(Shuffled(s, m, 2), Shuffled(s, m, 3)));
                 break;
             default:
-                for (int j = 16 * g; j < 16 * g + 16; ++j) dst[j] = src[index[j / channels] + j % channels];
+                for (int j = 16 * g; j < 16 * g + 16; ++j)
+                    dst[j] = src[index[j / channels] + j % channels];
                 continue;
         }
         Store(dst + 16 * g, v);
@@ -114,7 +131,8 @@ void ResizeNearest_SSSE3(const uint8_t* src, const int32_t* index, const ResizeN
 
 // Three channels: two outputs from 16 bytes, a shuffle pairing bytes 3 apart for pmaddubsw;
 // one and four channels take the SSE2 row.
-void ResizeHalve_SSSE3(const uint8_t* row0, const uint8_t* row1, int channels, int count, uint8_t* dst) {
+void ResizeHalve_SSSE3(const uint8_t* row0, const uint8_t* row1, int channels, int count,
+                       uint8_t* dst) {
     if (channels != 3) {
         ResizeHalve_SSE2(row0, row1, channels, count, dst);
         return;
@@ -124,7 +142,9 @@ void ResizeHalve_SSSE3(const uint8_t* row0, const uint8_t* row1, int channels, i
     const __m128i pack = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, z, z, z, z);
     const __m128i ones = _mm_set1_epi8(1), two = _mm_set1_epi16(2);
     auto twoOut = [&](int i) {
-        auto sums = [&](const uint8_t* r) { return _mm_maddubs_epi16(_mm_shuffle_epi8(Load(r + 6 * i), pairs), ones); };
+        auto sums = [&](const uint8_t* r) {
+            return _mm_maddubs_epi16(_mm_shuffle_epi8(Load(r + 6 * i), pairs), ones);
+        };
         return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(sums(row0), sums(row1)), two), 2);
     };
     int x = 0;
@@ -143,11 +163,14 @@ void ResizeHorizWords_SSSE3(const int16_t* src, const int32_t* start, const int1
                             const uint8_t* /*pairMasks*/, uint8_t* dst) {
     const int done = WithChannelsAndTaps(channels, taps, [&](auto c, auto t) {
         constexpr int kC = decltype(c)::value, kT = decltype(t)::value;
-        if constexpr (kC == 1) return HorizWords1<kT>(src, start, weights, count, dst);
-        else return HorizWordsN<kC, kT>(src, start, weights, count, dst);
+        if constexpr (kC == 1)
+            return HorizWords1<kT>(src, start, weights, count, dst);
+        else
+            return HorizWordsN<kC, kT>(src, start, weights, count, dst);
     });
-    ResizeHorizWords_C(src, start + done, weights + static_cast<ptrdiff_t>(done) * taps, taps, channels,
-                       count - done, lastOffset, nullptr, dst + static_cast<ptrdiff_t>(done) * channels);
+    ResizeHorizWords_C(src, start + done, weights + static_cast<ptrdiff_t>(done) * taps, taps,
+                       channels, count - done, lastOffset, nullptr,
+                       dst + static_cast<ptrdiff_t>(done) * channels);
 }
 
 }  // namespace row

@@ -57,8 +57,10 @@ void SwapChannels3_AVX2(const uint8_t* src, uint8_t* dst, int width, const int o
     const __m256i zeroBit = _mm256_set1_epi8(static_cast<char>(0x80));
     __m256i first[3], second[3];
     for (int j = 0; j < 3; ++j) {
-        const __m256i phase = _mm256_load_si256(reinterpret_cast<const __m256i*>(kReorder3.phase + 32 * j));
-        const __m256i start = _mm256_load_si256(reinterpret_cast<const __m256i*>(kReorder3.start + 32 * j));
+        const __m256i phase =
+            _mm256_load_si256(reinterpret_cast<const __m256i*>(kReorder3.phase + 32 * j));
+        const __m256i start =
+            _mm256_load_si256(reinterpret_cast<const __m256i*>(kReorder3.start + 32 * j));
         const __m256i index = _mm256_add_epi8(start, _mm256_shuffle_epi8(orderBytes, phase));
         const __m256i inFirst = _mm256_cmpgt_epi8(sixteen, index);
         first[j] = _mm256_or_si256(index, _mm256_andnot_si256(inFirst, zeroBit));
@@ -76,9 +78,12 @@ void SwapChannels3_AVX2(const uint8_t* src, uint8_t* dst, int width, const int o
         const __m256i v0 = Load(s + 2), w1 = Load(s + 30), v1 = Load(s + 34);
         const __m256i w2 = Load(s + 62), v2 = Load(s + 66);
         uint8_t* d = dst + 3 * x;
-        Store(d, _mm256_or_si256(_mm256_shuffle_epi8(w0, first[0]), _mm256_shuffle_epi8(v0, second[0])));
-        Store(d + 32, _mm256_or_si256(_mm256_shuffle_epi8(w1, first[1]), _mm256_shuffle_epi8(v1, second[1])));
-        Store(d + 64, _mm256_or_si256(_mm256_shuffle_epi8(w2, first[2]), _mm256_shuffle_epi8(v2, second[2])));
+        Store(d, _mm256_or_si256(_mm256_shuffle_epi8(w0, first[0]),
+                                 _mm256_shuffle_epi8(v0, second[0])));
+        Store(d + 32, _mm256_or_si256(_mm256_shuffle_epi8(w1, first[1]),
+                                      _mm256_shuffle_epi8(v1, second[1])));
+        Store(d + 64, _mm256_or_si256(_mm256_shuffle_epi8(w2, first[2]),
+                                      _mm256_shuffle_epi8(v2, second[2])));
     }
     SwapChannels3_SSSE3(src + 3 * x, dst + 3 * x, width - x, order);
 }
@@ -119,7 +124,8 @@ void Convert16u8u_AVX2(const uint16_t* src, uint8_t* dst, int width) {
 void PlanesToPacked3_AVX2(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2, uint8_t* dst,
                           int width) {
     int x = 0;
-    for (; x + 32 <= width; x += 32) StorePacked3(dst + 3 * x, Load(p0 + x), Load(p1 + x), Load(p2 + x));
+    for (; x + 32 <= width; x += 32)
+        StorePacked3(dst + 3 * x, Load(p0 + x), Load(p1 + x), Load(p2 + x));
     PlanesToPacked3_C(p0 + x, p1 + x, p2 + x, dst + 3 * x, width - x);
 }
 
@@ -129,7 +135,8 @@ void ResizeVert_AVX2(const int16_t* const* rows, const int16_t* weights, int tap
     const __m256i w23 = taps == 4 ? Pair(weights[2], weights[3]) : _mm256_setzero_si256();
     int i = 0;
     for (; i + 32 <= count; i += 32)
-        Store(dst + i, PackBytes(Vert16(rows, w01, w23, taps, i), Vert16(rows, w01, w23, taps, i + 16)));
+        Store(dst + i,
+              PackBytes(Vert16(rows, w01, w23, taps, i), Vert16(rows, w01, w23, taps, i + 16)));
     ResizeVert_C(RowsFrom<int16_t>(rows, taps, i).at, weights, taps, dst + i, count - i);
 }
 

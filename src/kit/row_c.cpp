@@ -65,11 +65,11 @@ void Yuv444ToRgb_C(const uint8_t* src, uint8_t* dst, int width) {
 }
 
 void Yuyv422ToRgb_C(const uint8_t* src, uint8_t* dst, int width) {
-    Packed422Row<0, 1, 2, 3>(src, dst, width, [](const uint8_t* g, int i) { return g[i]; }, YuvPixel);
+    Packed422Row<0, 1, 2, 3>(
+        src, dst, width, [](const uint8_t* g, int i) { return g[i]; }, YuvPixel);
 }
 
-void Yuv422PToRgb_C(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst,
-                    int width) {
+void Yuv422PToRgb_C(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst, int width) {
     Planar422Row(y, u, v, dst, width, YuvPixel);
 }
 

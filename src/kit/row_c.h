@@ -51,7 +51,9 @@ void HorizTaps(const TIn* src, const int32_t* start, const int16_t* weights, int
     static const Fn kFns[2][3] = {
         {HorizTapsRow<1, 2, kShift>, HorizTapsRow<3, 2, kShift>, HorizTapsRow<4, 2, kShift>},
         {HorizTapsRow<1, 4, kShift>, HorizTapsRow<3, 4, kShift>, HorizTapsRow<4, 4, kShift>}};
-    kFns[taps == 4][channels == 1 ? 0 : channels == 3 ? 1 : 2](src, start, weights, count, lastOffset, out);
+    kFns[taps == 4][channels == 1   ? 0
+                    : channels == 3 ? 1
+                                    : 2](src, start, weights, count, lastOffset, out);
 }
 
 // Vertical taps: out[i] sums weights[t] times rows[t][i].

@@ -30,8 +30,9 @@ int Horiz1x2(const uint8_t* src, const int32_t* start, const int16_t* w, int cou
         for (int h = 0; h < 2; ++h) {
             uint16_t p[4];
             for (int i = 0; i < 4; ++i) std::memcpy(&p[i], src + start[x + 4 * h + i], 2);
-            const __m128i v = _mm_setr_epi16(static_cast<short>(p[0]), static_cast<short>(p[1]),
-                                             static_cast<short>(p[2]), static_cast<short>(p[3]), 0, 0, 0, 0);
+            const __m128i v =
+                _mm_setr_epi16(static_cast<short>(p[0]), static_cast<short>(p[1]),
+                               static_cast<short>(p[2]), static_cast<short>(p[3]), 0, 0, 0, 0);
             r[h] = Horiz(_mm_madd_epi16(_mm_unpacklo_epi8(v, zero), Load(w + 2 * (x + 4 * h))));
         }
         Store(out + x, _mm_packs_epi32(r[0], r[1]));
@@ -63,17 +64,20 @@ int HorizN(const uint8_t* src, const int32_t* start, const int16_t* w, int count
     const char z = static_cast<char>(0x80);
     const __m128i maskA = C == 4 ? _mm_setr_epi8(0, z, 4, z, 1, z, 5, z, 2, z, 6, z, 3, z, 7, z)
                                  : _mm_setr_epi8(0, z, 3, z, 1, z, 4, z, 2, z, 5, z, z, z, z, z);
-    const __m128i maskB = C == 4 ? _mm_setr_epi8(8, z, 12, z, 9, z, 13, z, 10, z, 14, z, 11, z, 15, z)
-                                 : _mm_setr_epi8(6, z, 9, z, 7, z, 10, z, 8, z, 11, z, z, z, z, z);
+    const __m128i maskB = C == 4
+                              ? _mm_setr_epi8(8, z, 12, z, 9, z, 13, z, 10, z, 14, z, 11, z, 15, z)
+                              : _mm_setr_epi8(6, z, 9, z, 7, z, 10, z, 8, z, 11, z, z, z, z, z);
     const int loadBytes = T == 2 ? 8 : 16;
     auto pixel = [&](int i) {
         const uint8_t* p = src + start[i];
         if (T == 2)
-            return Horiz(_mm_madd_epi16(_mm_shuffle_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), maskA),
-                                        Pair32(w + 2 * i)));
+            return Horiz(_mm_madd_epi16(
+                _mm_shuffle_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), maskA),
+                Pair32(w + 2 * i)));
         const __m128i v = Load(p);
-        return Horiz(_mm_add_epi32(_mm_madd_epi16(_mm_shuffle_epi8(v, maskA), Pair32(w + 4 * i)),
-                                   _mm_madd_epi16(_mm_shuffle_epi8(v, maskB), Pair32(w + 4 * i + 2))));
+        return Horiz(
+            _mm_add_epi32(_mm_madd_epi16(_mm_shuffle_epi8(v, maskA), Pair32(w + 4 * i)),
+                          _mm_madd_epi16(_mm_shuffle_epi8(v, maskB), Pair32(w + 4 * i + 2))));
     };
     int x = 0;
     for (; x + 2 <= count && start[x + 1] + loadBytes <= rowBytes; x += 2) {
@@ -96,7 +100,8 @@ void ResizeHoriz_SSSE3(const uint8_t* src, const int32_t* start, const int16_t* 
     // Windows wider than the source region need the C row's clamped reads.
     if (count > 0 && start[count - 1] + (taps - 1) * channels <= lastOffset) {
         if (channels == 1)
-            done = taps == 2 ? Horiz1x2(src, start, weights, count, out) : Horiz1x4(src, start, weights, count, out);
+            done = taps == 2 ? Horiz1x2(src, start, weights, count, out)
+                             : Horiz1x4(src, start, weights, count, out);
         else if (channels == 3)
             done = taps == 2 ? HorizN<3, 2>(src, start, weights, count, rowBytes, out)
                              : HorizN<3, 4>(src, start, weights, count, rowBytes, out);
@@ -105,7 +110,8 @@ void ResizeHoriz_SSSE3(const uint8_t* src, const int32_t* start, const int16_t* 
                              : HorizN<4, 4>(src, start, weights, count, rowBytes, out);
     }
     ResizeHoriz_C(src, start + done, weights + static_cast<ptrdiff_t>(done) * taps, taps, channels,
-                  count - done, lastOffset, rowBytes, out + static_cast<ptrdiff_t>(done) * channels);
+                  count - done, lastOffset, rowBytes,
+                  out + static_cast<ptrdiff_t>(done) * channels);
 }
 
 void SwapChannels3_SSSE3(const uint8_t* src, uint8_t* dst, int width, const int order[3]) {
@@ -136,7 +142,8 @@ void SwapChannels4_SSSE3(uint8_t* row, int width, const int order[4]) {
 void PlanesToPacked3_SSSE3(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2, uint8_t* dst,
                            int width) {
     int x = 0;
-    for (; x + 16 <= width; x += 16) StorePacked3(dst + 3 * x, Load(p0 + x), Load(p1 + x), Load(p2 + x));
+    for (; x + 16 <= width; x += 16)
+        StorePacked3(dst + 3 * x, Load(p0 + x), Load(p1 + x), Load(p2 + x));
     PlanesToPacked3_C(p0 + x, p1 + x, p2 + x, dst + 3 * x, width - x);
 }
 

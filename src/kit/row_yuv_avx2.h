@@ -41,12 +41,14 @@ inline void Yuv16(__m256i y, __m256i u, __m256i v, __m256i* r, __m256i* g, __m25
     u = _mm256_xor_si256(u, centre);  // (U - 128) * 256
     v = _mm256_xor_si256(v, centre);
     const __m256i y6 = _mm256_add_epi16(_mm256_slli_epi16(y, 6), _mm256_set1_epi16(32));
-    *r = _mm256_srai_epi16(_mm256_add_epi16(y6, _mm256_mulhrs_epi16(v, _mm256_set1_epi16(kYuvRv))), 6);
+    *r = _mm256_srai_epi16(_mm256_add_epi16(y6, _mm256_mulhrs_epi16(v, _mm256_set1_epi16(kYuvRv))),
+                           6);
     *g = _mm256_srai_epi16(
         _mm256_sub_epi16(_mm256_sub_epi16(y6, _mm256_mulhrs_epi16(u, _mm256_set1_epi16(kYuvGu))),
                          _mm256_mulhrs_epi16(v, _mm256_set1_epi16(kYuvGv))),
         6);
-    *b = _mm256_srai_epi16(_mm256_adds_epi16(y6, _mm256_mulhrs_epi16(u, _mm256_set1_epi16(kYuvBu))), 6);
+    *b = _mm256_srai_epi16(_mm256_adds_epi16(y6, _mm256_mulhrs_epi16(u, _mm256_set1_epi16(kYuvBu))),
+                           6);
 }
 
 // Thirty-two pixels, as two registers of 16-bit samples each, into 96 bytes of R, G, B (or
@@ -65,7 +67,9 @@ inline void Widen(__m256i bytes, __m256i out[2]) {
 }
 
 // Sixteen bytes into words holding them times 256.
-inline __m256i WidenHigh(__m128i bytes) { return _mm256_slli_epi16(_mm256_cvtepu8_epi16(bytes), 8); }
+inline __m256i WidenHigh(__m128i bytes) {
+    return _mm256_slli_epi16(_mm256_cvtepu8_epi16(bytes), 8);
+}
 
 }  // namespace
 }  // namespace row

@@ -17,10 +17,9 @@ inline __m128i M(const Mask16& m) { return _mm_load_si128(reinterpret_cast<const
 // Three planes of 16 bytes into 48 packed bytes.
 inline void StorePacked3(uint8_t* dst, __m128i a, __m128i b, __m128i c) {
     for (int r = 0; r < 3; ++r) {
-        const __m128i v = _mm_or_si128(
-            _mm_or_si128(_mm_shuffle_epi8(a, M(kInterleave3.m[r][0])),
-                         _mm_shuffle_epi8(b, M(kInterleave3.m[r][1]))),
-            _mm_shuffle_epi8(c, M(kInterleave3.m[r][2])));
+        const __m128i v = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, M(kInterleave3.m[r][0])),
+                                                    _mm_shuffle_epi8(b, M(kInterleave3.m[r][1]))),
+                                       _mm_shuffle_epi8(c, M(kInterleave3.m[r][2])));
         Store(dst + 16 * r, v);
     }
 }
@@ -33,9 +32,10 @@ inline void Yuv8(__m128i y, __m128i u, __m128i v, __m128i* r, __m128i* g, __m128
     v = _mm_xor_si128(v, centre);
     const __m128i y6 = _mm_add_epi16(_mm_slli_epi16(y, 6), _mm_set1_epi16(32));
     *r = _mm_srai_epi16(_mm_add_epi16(y6, _mm_mulhrs_epi16(v, _mm_set1_epi16(kYuvRv))), 6);
-    *g = _mm_srai_epi16(_mm_sub_epi16(_mm_sub_epi16(y6, _mm_mulhrs_epi16(u, _mm_set1_epi16(kYuvGu))),
-                                      _mm_mulhrs_epi16(v, _mm_set1_epi16(kYuvGv))),
-                        6);
+    *g =
+        _mm_srai_epi16(_mm_sub_epi16(_mm_sub_epi16(y6, _mm_mulhrs_epi16(u, _mm_set1_epi16(kYuvGu))),
+                                     _mm_mulhrs_epi16(v, _mm_set1_epi16(kYuvGv))),
+                       6);
     *b = _mm_srai_epi16(_mm_adds_epi16(y6, _mm_mulhrs_epi16(u, _mm_set1_epi16(kYuvBu))), 6);
 }
 

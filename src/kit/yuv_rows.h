@@ -49,33 +49,33 @@ const int kYuvOrder[3] = {0, 1, 2};
 }  // namespace kit
 
 // The exported rows of one instruction set (SSSE3, AVX2), inside namespace kit::row.
-#define RZ_KIT_YUV_ROWS(ISA)                                                                   \
-    void Yuv444ToRgb_##ISA(const uint8_t* src, uint8_t* dst, int width) {                      \
-        Packed444Row<false>(src, dst, width, kYuvOrder);                                       \
-    }                                                                                          \
-    void Yuv444ToBgr_##ISA(const uint8_t* src, uint8_t* dst, int width, const int order[3]) {  \
-        Packed444Row<true>(src, dst, width, order);                                            \
-    }                                                                                          \
-    void Yuyv422ToRgb_##ISA(const uint8_t* src, uint8_t* dst, int width) {                     \
-        Packed422Row<false, false>(src, dst, width);                                           \
-    }                                                                                          \
-    void Yuyv422ToBgr_##ISA(const uint8_t* src, uint8_t* dst, int width) {                     \
-        Packed422Row<true, false>(src, dst, width);                                            \
-    }                                                                                          \
-    void Uyvy422ToBgr_##ISA(const uint8_t* src, uint8_t* dst, int width) {                     \
-        Packed422Row<true, true>(src, dst, width);                                             \
-    }                                                                                          \
-    void Yuyv16ToBgr_##ISA(const uint16_t* src, uint8_t* dst, int width, uint32_t shift) {     \
-        Packed422Row<true, false, true>(src, dst, width, shift);                               \
-    }                                                                                          \
-    void Uyvy16ToBgr_##ISA(const uint16_t* src, uint8_t* dst, int width, uint32_t shift) {     \
-        Packed422Row<true, true, true>(src, dst, width, shift);                                \
-    }                                                                                          \
+#define RZ_KIT_YUV_ROWS(ISA)                                                                    \
+    void Yuv444ToRgb_##ISA(const uint8_t* src, uint8_t* dst, int width) {                       \
+        Packed444Row<false>(src, dst, width, kYuvOrder);                                        \
+    }                                                                                           \
+    void Yuv444ToBgr_##ISA(const uint8_t* src, uint8_t* dst, int width, const int order[3]) {   \
+        Packed444Row<true>(src, dst, width, order);                                             \
+    }                                                                                           \
+    void Yuyv422ToRgb_##ISA(const uint8_t* src, uint8_t* dst, int width) {                      \
+        Packed422Row<false, false>(src, dst, width);                                            \
+    }                                                                                           \
+    void Yuyv422ToBgr_##ISA(const uint8_t* src, uint8_t* dst, int width) {                      \
+        Packed422Row<true, false>(src, dst, width);                                             \
+    }                                                                                           \
+    void Uyvy422ToBgr_##ISA(const uint8_t* src, uint8_t* dst, int width) {                      \
+        Packed422Row<true, true>(src, dst, width);                                              \
+    }                                                                                           \
+    void Yuyv16ToBgr_##ISA(const uint16_t* src, uint8_t* dst, int width, uint32_t shift) {      \
+        Packed422Row<true, false, true>(src, dst, width, shift);                                \
+    }                                                                                           \
+    void Uyvy16ToBgr_##ISA(const uint16_t* src, uint8_t* dst, int width, uint32_t shift) {      \
+        Packed422Row<true, true, true>(src, dst, width, shift);                                 \
+    }                                                                                           \
     void Yuv422PToRgb_##ISA(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst, \
-                            int width) {                                                       \
-        Planar422Row<false>(y, u, v, dst, width);                                              \
-    }                                                                                          \
+                            int width) {                                                        \
+        Planar422Row<false>(y, u, v, dst, width);                                               \
+    }                                                                                           \
     void Yuv422PToBgr_##ISA(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst, \
-                            int width) {                                                       \
-        Planar422Row<true>(y, u, v, dst, width);                                               \
+                            int width) {                                                        \
+        Planar422Row<true>(y, u, v, dst, width);                                                \
     }

@@ -10,10 +10,7 @@ TSectionLock s_displayWindowLock;
 std::set<TDisplayWindow*>* s_liveDisplayWindows = nullptr;
 
 TDisplayWindow::TDisplayWindow()
-    : hWnd_(nullptr),
-      title_(),
-      display_(nullptr),
-      messageHandler_(DefaultDisplayWindowHandler) {
+    : hWnd_(nullptr), title_(), display_(nullptr), messageHandler_(DefaultDisplayWindowHandler) {
     SetEngineOwner(&display_, TEngineOwner::kDisplayWindow);
 }
 

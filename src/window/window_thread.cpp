@@ -134,8 +134,7 @@ void RunDisplayWindow(TDisplayWindowStart* start) {
     // s_displayWindowLock, which our starter holds: never wait for the engine here. When
     // it is busy, report first and attach once the starter has let go; a host call that
     // sets one of these meanwhile clears its pending bit.
-    window->display_.data()->pendingAttach_ =
-        kAttachWindow | kAttachMode | kAttachDisplayRectangle;
+    window->display_.data()->pendingAttach_ = kAttachWindow | kAttachMode | kAttachDisplayRectangle;
     bool attached = false;
     {
         TEngineCall call(&window->display_, TEngineCall::kTry);

@@ -78,10 +78,10 @@ TEST(DllExports, ImportsOnlySystemLibraries) {
     const IMAGE_DATA_DIRECTORY& dir =
         nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
     ASSERT_NE(dir.VirtualAddress, 0u);
-    const std::set<std::string> allowed = {"kernel32.dll", "user32.dll", "gdi32.dll",
-                                           "ddraw.dll", "msvcrt.dll"};
-    for (const auto* imp = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(
-             base + dir.VirtualAddress);
+    const std::set<std::string> allowed = {"kernel32.dll", "user32.dll", "gdi32.dll", "ddraw.dll",
+                                           "msvcrt.dll"};
+    for (const auto* imp =
+             reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress);
          imp->Name != 0; ++imp) {
         std::string name = reinterpret_cast<const char*>(base + imp->Name);
         std::transform(name.begin(), name.end(), name.begin(),
@@ -96,9 +96,12 @@ TEST(DllExports, AnEngineWorksThroughTheDll) {
     using InitFn = void* (*)(HWND);
     using GetErrorFn = uint32_t (*)(void*);
     using DeinitFn = void (*)(void**);
-    auto init = reinterpret_cast<InitFn>(reinterpret_cast<void*>(GetProcAddress(lib.module, "rzDispInit")));
-    auto getError = reinterpret_cast<GetErrorFn>(reinterpret_cast<void*>(GetProcAddress(lib.module, "rzDispGetError")));
-    auto deinit = reinterpret_cast<DeinitFn>(reinterpret_cast<void*>(GetProcAddress(lib.module, "rzDispDeinit")));
+    auto init =
+        reinterpret_cast<InitFn>(reinterpret_cast<void*>(GetProcAddress(lib.module, "rzDispInit")));
+    auto getError = reinterpret_cast<GetErrorFn>(
+        reinterpret_cast<void*>(GetProcAddress(lib.module, "rzDispGetError")));
+    auto deinit = reinterpret_cast<DeinitFn>(
+        reinterpret_cast<void*>(GetProcAddress(lib.module, "rzDispDeinit")));
     ASSERT_TRUE(init && getError && deinit);
     void* engine = init(nullptr);
     ASSERT_NE(engine, nullptr);

@@ -95,10 +95,12 @@ TEST(DisplayWindowExports, IconResourceHoldsFourEightBitImages) {
 TEST(DisplayWindowExports, WindowHasTheLibrarysIconAndKeepsTheLibraryLoadedUntilItEnds) {
     HMODULE dll = LoadLibraryA("rzDisplay.dll");
     ASSERT_NE(dll, nullptr);
-    auto create = reinterpret_cast<decltype(&rzDispWindowCreate)>(reinterpret_cast<void*>(Proc(dll, "rzDispWindowCreate")));
-    auto show = reinterpret_cast<decltype(&rzDispWindowShow)>(reinterpret_cast<void*>(Proc(dll, "rzDispWindowShow")));
-    auto window =
-        reinterpret_cast<decltype(&rzDispWindowGetWindowHandle)>(reinterpret_cast<void*>(Proc(dll, "rzDispWindowGetWindowHandle")));
+    auto create = reinterpret_cast<decltype(&rzDispWindowCreate)>(
+        reinterpret_cast<void*>(Proc(dll, "rzDispWindowCreate")));
+    auto show = reinterpret_cast<decltype(&rzDispWindowShow)>(
+        reinterpret_cast<void*>(Proc(dll, "rzDispWindowShow")));
+    auto window = reinterpret_cast<decltype(&rzDispWindowGetWindowHandle)>(
+        reinterpret_cast<void*>(Proc(dll, "rzDispWindowGetWindowHandle")));
     ASSERT_TRUE(create && show && window);
     TDisplayWindow* w = create("unload");
     ASSERT_NE(w, nullptr);
@@ -116,7 +118,8 @@ TEST(DisplayWindowExports, WindowHasTheLibrarysIconAndKeepsTheLibraryLoadedUntil
 
     // Ending the thread drops the last reference.
     PostMessageA(hwnd, WM_QUIT, 0, 0);
-    EXPECT_TRUE(rztest::PumpUntil([] { return GetModuleHandleA("rzDisplay.dll") == nullptr; }, 5000));
+    EXPECT_TRUE(
+        rztest::PumpUntil([] { return GetModuleHandleA("rzDisplay.dll") == nullptr; }, 5000));
     EXPECT_TRUE(rztest::PumpUntil([&] { return !IsWindow(hwnd); }, 5000));
 }
 

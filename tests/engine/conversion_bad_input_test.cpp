@@ -21,8 +21,8 @@ void* Bits(Engine& e) {
 
 TEST(ConversionBadInput, MissingPlanesLeaveTheImageUndrawn) {
     std::vector<uint8_t> pixels(256, 0x80);
-    for (uint32_t format : {static_cast<uint32_t>(dfPlanar3x8),
-                            static_cast<uint32_t>(dfYuv422Planar)}) {
+    for (uint32_t format :
+         {static_cast<uint32_t>(dfPlanar3x8), static_cast<uint32_t>(dfYuv422Planar)}) {
         SCOPED_TRACE(format);
         Engine e;
         void* one[1] = {pixels.data()};
@@ -65,11 +65,11 @@ struct PitchCase {
 
 // Every converting path that reads rows, with the narrowest pitch its layout allows.
 const PitchCase kRowFormats[] = {
-    {dfDib, 24, 5, 15},          {dfPlanar3x8, 8, 5, 5},       {dfMono, 8, 5, 5},
-    {dfMono, 16, 5, 10},         {dfYuv422Yuyv, 16, 5, 10},    {dfYuv422Yuyv, 20, 5, 20},
-    {dfYuv422Planar, 8, 5, 5},   {dfBgr3x16, 48, 5, 30},       {dfYuv422Uyvy, 16, 5, 10},
-    {dfYuv422Uyvy, 20, 5, 20},   {dfRgb24, 24, 5, 15},         {dfYuv444Uyv, 24, 5, 15},
-    {dfYuv444Uyv, 30, 5, 30},    {dfYuv444Yuv, 24, 5, 15},     {dfYuv444Yuv, 48, 5, 30},
+    {dfDib, 24, 5, 15},        {dfPlanar3x8, 8, 5, 5},    {dfMono, 8, 5, 5},
+    {dfMono, 16, 5, 10},       {dfYuv422Yuyv, 16, 5, 10}, {dfYuv422Yuyv, 20, 5, 20},
+    {dfYuv422Planar, 8, 5, 5}, {dfBgr3x16, 48, 5, 30},    {dfYuv422Uyvy, 16, 5, 10},
+    {dfYuv422Uyvy, 20, 5, 20}, {dfRgb24, 24, 5, 15},      {dfYuv444Uyv, 24, 5, 15},
+    {dfYuv444Uyv, 30, 5, 30},  {dfYuv444Yuv, 24, 5, 15},  {dfYuv444Yuv, 48, 5, 30},
     {dfRgb101010, 30, 5, 20},
 };
 
@@ -77,8 +77,8 @@ TEST(ConversionBadInput, PitchShorterThanARowIsRefused) {
     std::vector<uint8_t> pixels(4096, 0x11);
     for (const PitchCase& c : kRowFormats) {
         for (int pitch : {c.rowBytes - 1, 0, -c.rowBytes}) {
-            SCOPED_TRACE(testing::Message() << "format " << c.format << " bits " << c.bits
-                                            << " pitch " << pitch);
+            SCOPED_TRACE(testing::Message()
+                         << "format " << c.format << " bits " << c.bits << " pitch " << pitch);
             Engine e;
             // Rows near the middle, so that a negative pitch would stay inside the buffer
             // if it were used at all.
@@ -103,8 +103,8 @@ TEST(ConversionBadInput, LastRowEndsAtTheEndOfTheCallersMemory) {
     const int h = 3;
     for (const PitchCase& c : kRowFormats) {
         for (int pad : {0, 3}) {
-            SCOPED_TRACE(testing::Message() << "format " << c.format << " bits " << c.bits
-                                            << " pad " << pad);
+            SCOPED_TRACE(testing::Message()
+                         << "format " << c.format << " bits " << c.bits << " pad " << pad);
             const int pitch = c.rowBytes + pad;
             const size_t bytes = static_cast<size_t>(pitch) * (h - 1) + c.rowBytes;
             // Chroma planes of format 4: rows half a pitch apart, one sample per two pixels.

@@ -31,16 +31,20 @@ Image RandomImage(int w, int h, int rowBytes, uint32_t seed) {
     return img;
 }
 
-const uint16_t* Words(const std::vector<uint8_t>& v) { return reinterpret_cast<const uint16_t*>(v.data()); }
+const uint16_t* Words(const std::vector<uint8_t>& v) {
+    return reinterpret_cast<const uint16_t*>(v.data());
+}
 uint16_t* Words(std::vector<uint8_t>& v) { return reinterpret_cast<uint16_t*>(v.data()); }
 
 // Samples in 16-bit words to bytes: a right shift by s into a scratch image (when s is not
 // 0), then the saturating conversion, `words` per row.
 std::vector<uint8_t> ShiftThenSaturate(const Image& img, int words, int s) {
-    std::vector<uint8_t> shifted(2 * static_cast<size_t>(words) * img.h), out(static_cast<size_t>(words) * img.h);
+    std::vector<uint8_t> shifted(2 * static_cast<size_t>(words) * img.h),
+        out(static_cast<size_t>(words) * img.h);
     const kit::Size size = {words, img.h};
     if (s != 0) {
-        kit::RShiftC16uC1R(Words(img.bytes), img.pitch, static_cast<uint32_t>(s), Words(shifted), 2 * words, size);
+        kit::RShiftC16uC1R(Words(img.bytes), img.pitch, static_cast<uint32_t>(s), Words(shifted),
+                           2 * words, size);
         kit::Convert16u8uC1R(Words(shifted), 2 * words, out.data(), words, size);
     } else {
         kit::Convert16u8uC1R(Words(img.bytes), img.pitch, out.data(), words, size);
@@ -52,7 +56,8 @@ std::vector<uint8_t> ShiftThenSaturate(const Image& img, int words, int s) {
 // over every group (the last half group of an odd width too), then converted and reordered.
 std::vector<uint8_t> Packed422Chain(const uint8_t* src, int step, int w, int h, bool uyvy) {
     const int groups = (w + 1) / 2;
-    std::vector<uint8_t> staged(4 * static_cast<size_t>(groups) * h, 0x5A), out(3 * static_cast<size_t>(w) * h);
+    std::vector<uint8_t> staged(4 * static_cast<size_t>(groups) * h, 0x5A),
+        out(3 * static_cast<size_t>(w) * h);
     kit::Copy8uC1R(src, step, staged.data(), 4 * groups, {2 * w, h});
     const int swap[4] = {1, 0, 3, 2};
     if (uyvy) kit::SwapChannels8uC4IR(staged.data(), 4 * groups, {groups, h}, swap);
@@ -61,7 +66,8 @@ std::vector<uint8_t> Packed422Chain(const uint8_t* src, int step, int w, int h, 
     return out;
 }
 
-std::vector<uint8_t> Packed444Chain(const uint8_t* src, int step, int w, int h, const int order[3]) {
+std::vector<uint8_t> Packed444Chain(const uint8_t* src, int step, int w, int h,
+                                    const int order[3]) {
     std::vector<uint8_t> yuv(3 * static_cast<size_t>(w) * h), out(yuv.size());
     kit::SwapChannels8uC3R(src, step, yuv.data(), 3 * w, {w, h}, order);
     kit::YuvToRgb8uC3R(yuv.data(), 3 * w, out.data(), 3 * w, {w, h});
@@ -81,11 +87,11 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"grey 12", dfMono, 12, 11, 2, 1},       {"grey 16", dfMono, 16, 15, 2, 1},
-    {"B,G,R 48", dfBgr3x16, 48, 15, 6, 3},   {"Y0 U Y1 V 8", dfYuv422Yuyv, 16, 7, 2, 3},
+    {"grey 12", dfMono, 12, 11, 2, 1},           {"grey 16", dfMono, 16, 15, 2, 1},
+    {"B,G,R 48", dfBgr3x16, 48, 15, 6, 3},       {"Y0 U Y1 V 8", dfYuv422Yuyv, 16, 7, 2, 3},
     {"Y0 U Y1 V 10", dfYuv422Yuyv, 20, 9, 4, 3}, {"U Y0 V Y1 8", dfYuv422Uyvy, 16, 7, 2, 3},
     {"U Y0 V Y1 10", dfYuv422Uyvy, 20, 9, 4, 3}, {"U Y V 8", dfYuv444Uyv, 24, 7, 3, 3},
-    {"U Y V 16", dfYuv444Uyv, 48, 15, 6, 3},  {"Y U V 8", dfYuv444Yuv, 24, 7, 3, 3},
+    {"U Y V 16", dfYuv444Uyv, 48, 15, 6, 3},     {"Y U V 8", dfYuv444Yuv, 24, 7, 3, 3},
     {"Y U V 10", dfYuv444Yuv, 30, 9, 6, 3},
 };
 
@@ -118,7 +124,8 @@ TEST(ConversionChained, EveryFusedPathGivesTheChainedBytes) {
     for (const Case& c : kCases)
         for (int w : {1, 2, 3, 7, 16, 33, 67, 261})
             for (int shift : {0, 3, 8}) {
-                SCOPED_TRACE(testing::Message() << c.name << ", width " << w << ", shift " << shift);
+                SCOPED_TRACE(testing::Message()
+                             << c.name << ", width " << w << ", shift " << shift);
                 const int h = 3;
                 const Image img = RandomImage(w, h, w * c.srcBytesPerPixel, 31 * w + shift);
                 Engine e;

@@ -153,9 +153,9 @@ TEST(ConversionFormats, Rgb101010RandomWordsAtEveryAppliedShift) {
                 for (int x = 0; x < w; ++x) {
                     uint32_t v;
                     std::memcpy(&v, &src[y * pitch + 4 * x], 4);
-                    want.insert(want.end(), {Sat((v >> 20) & 0x3FF, applied),
-                                             Sat((v >> 10) & 0x3FF, applied),
-                                             Sat(v & 0x3FF, applied)});
+                    want.insert(want.end(),
+                                {Sat((v >> 20) & 0x3FF, applied), Sat((v >> 10) & 0x3FF, applied),
+                                 Sat(v & 0x3FF, applied)});
                 }
             EXPECT_EQ(ReadBits(e.d, 3 * w, h), want);
         }
@@ -213,9 +213,7 @@ TEST(ConversionFormats, Packed12WithAnotherFetchRoutine) {
 }
 
 TEST(ConversionFormats, Packed12PairAcrossRowsIgnoresPitch) {
-    const struct {
-        int w, h;
-    } sizes[] = {{3, 2}, {13, 3}, {16, 2}, {9, 5}};
+    const struct { int w, h; } sizes[] = {{3, 2}, {13, 3}, {16, 2}, {9, 5}};
     for (const auto& size : sizes) {
         const int w = size.w, h = size.h;
         // Exactly (3wh + 1) / 2 bytes: 9 for 3 x 2.
@@ -226,17 +224,15 @@ TEST(ConversionFormats, Packed12PairAcrossRowsIgnoresPitch) {
             std::vector<uint8_t> want;
             for (uint16_t v : px) want.push_back(Sat(v, 4));
             Engine e;
-            SetOne(e, src.data(), lowFirst ? dfMono12PackedLowFirst : dfMono12PackedHighFirst, w,
-                   h, 12, 1000);
+            SetOne(e, src.data(), lowFirst ? dfMono12PackedLowFirst : dfMono12PackedHighFirst, w, h,
+                   12, 1000);
             EXPECT_EQ(ReadBits(e.d, w, h), want);
         }
     }
 }
 
 TEST(ConversionFormats, Packed12ReadsNoByteBeyondStream) {
-    const struct {
-        int w, h;
-    } sizes[] = {{5, 3}, {11, 1}, {21, 3}, {64, 2}};
+    const struct { int w, h; } sizes[] = {{5, 3}, {11, 1}, {21, 3}, {64, 2}};
     for (const auto& size : sizes) {
         for (bool lowFirst : {true, false}) {
             const int w = size.w, h = size.h;
@@ -252,8 +248,8 @@ TEST(ConversionFormats, Packed12ReadsNoByteBeyondStream) {
             for (uint16_t v : px) want.push_back(Sat(v, 0));
             Engine e;
             rzDispSetShift(e.d, 6);  // 12-bit samples at shift 4 and above: unshifted, saturated
-            SetOne(e, stream.data(), lowFirst ? dfMono12PackedLowFirst : dfMono12PackedHighFirst,
-                   w, h, 12, w);
+            SetOne(e, stream.data(), lowFirst ? dfMono12PackedLowFirst : dfMono12PackedHighFirst, w,
+                   h, 12, w);
             EXPECT_EQ(ReadBits(e.d, w, h), want);
             EXPECT_EQ(rzDispGetAppliedShift(e.d), 0);
         }
@@ -274,8 +270,8 @@ TEST(ConversionFormats, Packed12RunBoundariesAtEveryShift) {
         for (bool lowFirst : {true, false}) {
             const std::vector<uint16_t> px = DecodePacked12(src, w * h, lowFirst);
             for (int applied = 0; applied <= 4; ++applied) {
-                SCOPED_TRACE(testing::Message() << w << " low first " << lowFirst << " shift "
-                                                << applied);
+                SCOPED_TRACE(testing::Message()
+                             << w << " low first " << lowFirst << " shift " << applied);
                 std::vector<uint8_t> want;
                 for (uint16_t v : px) want.push_back(Sat(v, applied));
                 Engine e;
@@ -395,19 +391,21 @@ struct BandCase {
     int w;
     int h;
 };
-const BandCase kBandCases[] = {{7, 1},  {7, 63},   {7, 64},   {7, 65},
+const BandCase kBandCases[] = {{7, 1},   {7, 63},   {7, 64},    {7, 65},
                                {5, 130}, {4095, 3}, {4095, 11}, {4096, 9}};
 
 TEST(ConversionFormats, PackedYuv422AcrossBands) {
     for (const BandCase& c : kBandCases)
-        for (uint32_t format : {static_cast<uint32_t>(dfYuv422Yuyv), static_cast<uint32_t>(dfYuv422Uyvy)})
+        for (uint32_t format :
+             {static_cast<uint32_t>(dfYuv422Yuyv), static_cast<uint32_t>(dfYuv422Uyvy)})
             for (bool wide : {false, true}) {
                 SCOPED_TRACE(testing::Message() << "format " << format << " w " << c.w << " h "
                                                 << c.h << " wide " << wide);
                 Packed422 img(c.w, c.h, format == dfYuv422Uyvy, wide, 7 * c.w + c.h);
                 Engine e;
                 SetOne(e, img.bytes.data(), format, c.w, c.h, wide ? 20 : 16, img.pitch);
-                EXPECT_EQ(Mismatches(ReadBits(e.d, 3 * c.w, c.h), img.Expected(wide ? 2 : 0), 1), 0);
+                EXPECT_EQ(Mismatches(ReadBits(e.d, 3 * c.w, c.h), img.Expected(wide ? 2 : 0), 1),
+                          0);
             }
 }
 
@@ -461,8 +459,8 @@ TEST(ConversionFormats, PackedYuv444) {
     };
     const int w = 5, h = 3;
     for (const Yuv444Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "format " << c.format << " bits " << c.bits << " shift "
-                                        << c.shift);
+        SCOPED_TRACE(testing::Message()
+                     << "format " << c.format << " bits " << c.bits << " shift " << c.shift);
         const bool wide = c.bits > 24;
         const int sampleBytes = wide ? 2 : 1;
         const int pitch = 3 * w * sampleBytes + 3;
@@ -505,7 +503,8 @@ TEST(ConversionFormats, Yuv444WorkedSixteenBitSample) {
     uint8_t bgr[3];
     YuvToBgr(138, 36, 241, bgr);
     const std::vector<uint8_t> want = {bgr[0], bgr[1], bgr[2]};
-    for (uint32_t format : {static_cast<uint32_t>(dfYuv444Uyv), static_cast<uint32_t>(dfYuv444Yuv)}) {
+    for (uint32_t format :
+         {static_cast<uint32_t>(dfYuv444Uyv), static_cast<uint32_t>(dfYuv444Yuv)}) {
         SCOPED_TRACE(format);
         std::vector<uint8_t> src(6);
         const bool uyv = format == dfYuv444Uyv;

@@ -108,7 +108,7 @@ struct FailureCase {
 TEST_F(ConversionScratch, FailedAllocationReportedOnceAndNotRetried) {
     const int w = 6, h = 3;
     const FailureCase cases[] = {
-        {dfMono, 16, 2},       {dfBgr3x16, 48, 6},    {dfYuv422Uyvy, 16, 2}, {dfYuv422Uyvy, 20, 4},
+        {dfMono, 16, 2},       {dfBgr3x16, 48, 6},   {dfYuv422Uyvy, 16, 2}, {dfYuv422Uyvy, 20, 4},
         {dfYuv422Yuyv, 20, 4}, {dfYuv444Uyv, 48, 6}, {dfYuv444Uyv, 24, 3},
     };
     for (const FailureCase& c : cases) {
@@ -150,9 +150,15 @@ TEST_F(ConversionScratch, NotRequestedByDirectPaths) {
         uint32_t format;
         int bits;
         int pitch;
-    } cases[] = {{dfMono, 8, w + 2},       {dfPlanar3x8, 8, w},          {dfRgb24, 24, 3 * w},
-                 {dfDib, 24, 3 * w + 2},   {dfYuv422Yuyv, 16, 2 * w},    {dfYuv422Planar, 8, w},
-                 {dfYuv444Yuv, 24, 3 * w}, {dfRgb101010, 30, 4 * w},     {dfMono12PackedLowFirst, 12, 0},
+    } cases[] = {{dfMono, 8, w + 2},
+                 {dfPlanar3x8, 8, w},
+                 {dfRgb24, 24, 3 * w},
+                 {dfDib, 24, 3 * w + 2},
+                 {dfYuv422Yuyv, 16, 2 * w},
+                 {dfYuv422Planar, 8, w},
+                 {dfYuv444Yuv, 24, 3 * w},
+                 {dfRgb101010, 30, 4 * w},
+                 {dfMono12PackedLowFirst, 12, 0},
                  {dfMono12PackedHighFirst, 12, 0}};
     for (const Direct& c : cases) {
         SCOPED_TRACE(c.format);

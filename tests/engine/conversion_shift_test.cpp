@@ -42,7 +42,8 @@ struct ShiftCase {
 
 TEST(ConversionShift, GreyWordsAtEveryShift) {
     std::vector<ShiftCase> cases = {{16, 0, 8}, {16, 8, 0}, {16, 3, 5}, {10, 0, 2}, {10, 5, 0}};
-    for (int shift = 0; shift <= 8; ++shift) cases.push_back({12, shift, shift < 4 ? 4 - shift : 0});
+    for (int shift = 0; shift <= 8; ++shift)
+        cases.push_back({12, shift, shift < 4 ? 4 - shift : 0});
     const int w = 7, h = 3, pitch = 2 * w + 6;
     for (const ShiftCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "bits " << c.bits << " shift " << c.shift);
@@ -72,8 +73,8 @@ TEST(ConversionShift, ByteConversionsKeepTheAppliedShift) {
     // A hand-over does not reset it, and neither do conversions of byte samples.
     std::vector<uint8_t> bytes(64, 0x40);
     planes[0] = planes[1] = planes[2] = bytes.data();
-    const uint32_t byteFormats[] = {dfPlanar3x8, dfYuv422Yuyv, dfYuv422Uyvy, dfYuv444Uyv,
-                                    dfYuv444Yuv, dfRgb24, dfYuv422Planar};
+    const uint32_t byteFormats[] = {dfPlanar3x8, dfYuv422Yuyv, dfYuv422Uyvy,  dfYuv444Uyv,
+                                    dfYuv444Yuv, dfRgb24,      dfYuv422Planar};
     for (uint32_t f : byteFormats) {
         SCOPED_TRACE(f);
         rzDispSetImageEx(e.d, planes, 3, f, 2, 2, f == dfYuv444Uyv || f == dfYuv444Yuv ? 24 : 16,

@@ -37,7 +37,9 @@ inline std::vector<uint8_t> ReadBits(TImageDisplay* d, int rowBytes, int h) {
     return out;
 }
 
-inline uint8_t Sat(uint32_t v, int shift) { return static_cast<uint8_t>(std::min(v >> shift, 255u)); }
+inline uint8_t Sat(uint32_t v, int shift) {
+    return static_cast<uint8_t>(std::min(v >> shift, 255u));
+}
 
 // B,G,R of one Y,U,V sample triple by the library's colour formula.
 inline void YuvToBgr(int y, int u, int v, uint8_t bgr[3]) {

@@ -30,13 +30,26 @@ struct TCase {
 };
 
 const TCase kCases[] = {
-    {dfDib, 24, 3, 1, 0},          {dfDib, 8, 1, 1, 0},           {dfPlanar3x8, 8, 1, 3, 0},
-    {dfMono, 8, 1, 1, 0},          {dfMono, 12, 2, 1, 2},         {dfMono, 16, 2, 1, 0},
-    {dfYuv422Yuyv, 16, 2, 1, 0},   {dfYuv422Yuyv, 20, 4, 1, 1},   {dfYuv422Planar, 8, 1, 3, 0},
-    {dfBgr3x16, 48, 6, 1, 3},      {dfYuv422Uyvy, 16, 2, 1, 0},   {dfYuv422Uyvy, 20, 4, 1, 2},
-    {dfRgb24, 24, 3, 1, 0},        {dfYuv444Uyv, 24, 3, 1, 0},    {dfYuv444Uyv, 48, 6, 1, 5},
-    {dfYuv444Yuv, 24, 3, 1, 0},    {dfYuv444Yuv, 48, 6, 1, 8},    {dfRgb101010, 30, 4, 1, 1},
-    {dfMono12PackedLowFirst, 12, 0, 1, 2}, {dfMono12PackedHighFirst, 12, 0, 1, 0},
+    {dfDib, 24, 3, 1, 0},
+    {dfDib, 8, 1, 1, 0},
+    {dfPlanar3x8, 8, 1, 3, 0},
+    {dfMono, 8, 1, 1, 0},
+    {dfMono, 12, 2, 1, 2},
+    {dfMono, 16, 2, 1, 0},
+    {dfYuv422Yuyv, 16, 2, 1, 0},
+    {dfYuv422Yuyv, 20, 4, 1, 1},
+    {dfYuv422Planar, 8, 1, 3, 0},
+    {dfBgr3x16, 48, 6, 1, 3},
+    {dfYuv422Uyvy, 16, 2, 1, 0},
+    {dfYuv422Uyvy, 20, 4, 1, 2},
+    {dfRgb24, 24, 3, 1, 0},
+    {dfYuv444Uyv, 24, 3, 1, 0},
+    {dfYuv444Uyv, 48, 6, 1, 5},
+    {dfYuv444Yuv, 24, 3, 1, 0},
+    {dfYuv444Yuv, 48, 6, 1, 8},
+    {dfRgb101010, 30, 4, 1, 1},
+    {dfMono12PackedLowFirst, 12, 0, 1, 2},
+    {dfMono12PackedHighFirst, 12, 0, 1, 0},
 };
 
 struct TThreshold {
@@ -45,8 +58,7 @@ struct TThreshold {
     int64_t saved;
 };
 
-std::vector<uint8_t> Convert(const TCase& c, std::vector<std::vector<uint8_t>>& planes,
-                             int pitch) {
+std::vector<uint8_t> Convert(const TCase& c, std::vector<std::vector<uint8_t>>& planes, int pitch) {
     Engine e;
     void* p[3] = {planes[0].data(), c.planes > 1 ? planes[1].data() : nullptr,
                   c.planes > 2 ? planes[2].data() : nullptr};

@@ -15,8 +15,16 @@
 
 namespace fakedd {
 
-enum TStep { stCreate, stCooperativeLevel, stDisplayMode, stPrimary, stBackBuffer, stOffscreen1,
-             stOffscreen2, stStepCount };
+enum TStep {
+    stCreate,
+    stCooperativeLevel,
+    stDisplayMode,
+    stPrimary,
+    stBackBuffer,
+    stOffscreen1,
+    stOffscreen2,
+    stStepCount
+};
 
 class TFakeDirectDraw;
 class TFakeSurface;
@@ -143,7 +151,8 @@ public:
         Current()->flipFlags = flags;
         return Current()->flipResult;
     }
-    HRESULT STDMETHODCALLTYPE GetAttachedSurface(LPDDSCAPS2 caps, LPDIRECTDRAWSURFACE7* out) override {
+    HRESULT STDMETHODCALLTYPE GetAttachedSurface(LPDDSCAPS2 caps,
+                                                 LPDIRECTDRAWSURFACE7* out) override {
         Touch("GetAttachedSurface");
         Log("GetAttachedSurface " + name_);
         TScenario& s = *Current();
@@ -190,42 +199,102 @@ public:
 
     static constexpr uint32_t kUnpainted = 0x00ABCDEF;
 
-    HRESULT STDMETHODCALLTYPE AddAttachedSurface(LPDIRECTDRAWSURFACE7) override { return Unexpected("AddAttachedSurface"); }
-    HRESULT STDMETHODCALLTYPE AddOverlayDirtyRect(LPRECT) override { return Unexpected("AddOverlayDirtyRect"); }
-    HRESULT STDMETHODCALLTYPE Blt(LPRECT, LPDIRECTDRAWSURFACE7, LPRECT, DWORD, LPDDBLTFX) override { return Unexpected("Blt"); }
-    HRESULT STDMETHODCALLTYPE BltBatch(LPDDBLTBATCH, DWORD, DWORD) override { return Unexpected("BltBatch"); }
-    HRESULT STDMETHODCALLTYPE DeleteAttachedSurface(DWORD, LPDIRECTDRAWSURFACE7) override { return Unexpected("DeleteAttachedSurface"); }
-    HRESULT STDMETHODCALLTYPE EnumAttachedSurfaces(LPVOID, LPDDENUMSURFACESCALLBACK7) override { return Unexpected("EnumAttachedSurfaces"); }
-    HRESULT STDMETHODCALLTYPE EnumOverlayZOrders(DWORD, LPVOID, LPDDENUMSURFACESCALLBACK7) override { return Unexpected("EnumOverlayZOrders"); }
+    HRESULT STDMETHODCALLTYPE AddAttachedSurface(LPDIRECTDRAWSURFACE7) override {
+        return Unexpected("AddAttachedSurface");
+    }
+    HRESULT STDMETHODCALLTYPE AddOverlayDirtyRect(LPRECT) override {
+        return Unexpected("AddOverlayDirtyRect");
+    }
+    HRESULT STDMETHODCALLTYPE Blt(LPRECT, LPDIRECTDRAWSURFACE7, LPRECT, DWORD, LPDDBLTFX) override {
+        return Unexpected("Blt");
+    }
+    HRESULT STDMETHODCALLTYPE BltBatch(LPDDBLTBATCH, DWORD, DWORD) override {
+        return Unexpected("BltBatch");
+    }
+    HRESULT STDMETHODCALLTYPE DeleteAttachedSurface(DWORD, LPDIRECTDRAWSURFACE7) override {
+        return Unexpected("DeleteAttachedSurface");
+    }
+    HRESULT STDMETHODCALLTYPE EnumAttachedSurfaces(LPVOID, LPDDENUMSURFACESCALLBACK7) override {
+        return Unexpected("EnumAttachedSurfaces");
+    }
+    HRESULT STDMETHODCALLTYPE EnumOverlayZOrders(DWORD, LPVOID,
+                                                 LPDDENUMSURFACESCALLBACK7) override {
+        return Unexpected("EnumOverlayZOrders");
+    }
     HRESULT STDMETHODCALLTYPE GetBltStatus(DWORD) override { return Unexpected("GetBltStatus"); }
     HRESULT STDMETHODCALLTYPE GetCaps(LPDDSCAPS2) override { return Unexpected("GetCaps"); }
-    HRESULT STDMETHODCALLTYPE GetClipper(LPDIRECTDRAWCLIPPER*) override { return Unexpected("GetClipper"); }
-    HRESULT STDMETHODCALLTYPE GetColorKey(DWORD, LPDDCOLORKEY) override { return Unexpected("GetColorKey"); }
+    HRESULT STDMETHODCALLTYPE GetClipper(LPDIRECTDRAWCLIPPER*) override {
+        return Unexpected("GetClipper");
+    }
+    HRESULT STDMETHODCALLTYPE GetColorKey(DWORD, LPDDCOLORKEY) override {
+        return Unexpected("GetColorKey");
+    }
     HRESULT STDMETHODCALLTYPE GetFlipStatus(DWORD) override { return Unexpected("GetFlipStatus"); }
-    HRESULT STDMETHODCALLTYPE GetOverlayPosition(LPLONG, LPLONG) override { return Unexpected("GetOverlayPosition"); }
-    HRESULT STDMETHODCALLTYPE GetPalette(LPDIRECTDRAWPALETTE*) override { return Unexpected("GetPalette"); }
-    HRESULT STDMETHODCALLTYPE GetPixelFormat(LPDDPIXELFORMAT) override { return Unexpected("GetPixelFormat"); }
-    HRESULT STDMETHODCALLTYPE GetSurfaceDesc(LPDDSURFACEDESC2) override { return Unexpected("GetSurfaceDesc"); }
-    HRESULT STDMETHODCALLTYPE Initialize(LPDIRECTDRAW, LPDDSURFACEDESC2) override { return Unexpected("Initialize"); }
+    HRESULT STDMETHODCALLTYPE GetOverlayPosition(LPLONG, LPLONG) override {
+        return Unexpected("GetOverlayPosition");
+    }
+    HRESULT STDMETHODCALLTYPE GetPalette(LPDIRECTDRAWPALETTE*) override {
+        return Unexpected("GetPalette");
+    }
+    HRESULT STDMETHODCALLTYPE GetPixelFormat(LPDDPIXELFORMAT) override {
+        return Unexpected("GetPixelFormat");
+    }
+    HRESULT STDMETHODCALLTYPE GetSurfaceDesc(LPDDSURFACEDESC2) override {
+        return Unexpected("GetSurfaceDesc");
+    }
+    HRESULT STDMETHODCALLTYPE Initialize(LPDIRECTDRAW, LPDDSURFACEDESC2) override {
+        return Unexpected("Initialize");
+    }
     HRESULT STDMETHODCALLTYPE IsLost() override { return Unexpected("IsLost"); }
-    HRESULT STDMETHODCALLTYPE Lock(LPRECT, LPDDSURFACEDESC2, DWORD, HANDLE) override { return Unexpected("Lock"); }
-    HRESULT STDMETHODCALLTYPE SetClipper(LPDIRECTDRAWCLIPPER) override { return Unexpected("SetClipper"); }
-    HRESULT STDMETHODCALLTYPE SetColorKey(DWORD, LPDDCOLORKEY) override { return Unexpected("SetColorKey"); }
-    HRESULT STDMETHODCALLTYPE SetOverlayPosition(LONG, LONG) override { return Unexpected("SetOverlayPosition"); }
-    HRESULT STDMETHODCALLTYPE SetPalette(LPDIRECTDRAWPALETTE) override { return Unexpected("SetPalette"); }
+    HRESULT STDMETHODCALLTYPE Lock(LPRECT, LPDDSURFACEDESC2, DWORD, HANDLE) override {
+        return Unexpected("Lock");
+    }
+    HRESULT STDMETHODCALLTYPE SetClipper(LPDIRECTDRAWCLIPPER) override {
+        return Unexpected("SetClipper");
+    }
+    HRESULT STDMETHODCALLTYPE SetColorKey(DWORD, LPDDCOLORKEY) override {
+        return Unexpected("SetColorKey");
+    }
+    HRESULT STDMETHODCALLTYPE SetOverlayPosition(LONG, LONG) override {
+        return Unexpected("SetOverlayPosition");
+    }
+    HRESULT STDMETHODCALLTYPE SetPalette(LPDIRECTDRAWPALETTE) override {
+        return Unexpected("SetPalette");
+    }
     HRESULT STDMETHODCALLTYPE Unlock(LPRECT) override { return Unexpected("Unlock"); }
-    HRESULT STDMETHODCALLTYPE UpdateOverlay(LPRECT, LPDIRECTDRAWSURFACE7, LPRECT, DWORD, LPDDOVERLAYFX) override { return Unexpected("UpdateOverlay"); }
-    HRESULT STDMETHODCALLTYPE UpdateOverlayDisplay(DWORD) override { return Unexpected("UpdateOverlayDisplay"); }
-    HRESULT STDMETHODCALLTYPE UpdateOverlayZOrder(DWORD, LPDIRECTDRAWSURFACE7) override { return Unexpected("UpdateOverlayZOrder"); }
-    HRESULT STDMETHODCALLTYPE GetDDInterface(LPVOID*) override { return Unexpected("GetDDInterface"); }
+    HRESULT STDMETHODCALLTYPE UpdateOverlay(LPRECT, LPDIRECTDRAWSURFACE7, LPRECT, DWORD,
+                                            LPDDOVERLAYFX) override {
+        return Unexpected("UpdateOverlay");
+    }
+    HRESULT STDMETHODCALLTYPE UpdateOverlayDisplay(DWORD) override {
+        return Unexpected("UpdateOverlayDisplay");
+    }
+    HRESULT STDMETHODCALLTYPE UpdateOverlayZOrder(DWORD, LPDIRECTDRAWSURFACE7) override {
+        return Unexpected("UpdateOverlayZOrder");
+    }
+    HRESULT STDMETHODCALLTYPE GetDDInterface(LPVOID*) override {
+        return Unexpected("GetDDInterface");
+    }
     HRESULT STDMETHODCALLTYPE PageLock(DWORD) override { return Unexpected("PageLock"); }
     HRESULT STDMETHODCALLTYPE PageUnlock(DWORD) override { return Unexpected("PageUnlock"); }
-    HRESULT STDMETHODCALLTYPE SetSurfaceDesc(LPDDSURFACEDESC2, DWORD) override { return Unexpected("SetSurfaceDesc"); }
-    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, LPVOID, DWORD, DWORD) override { return Unexpected("SetPrivateData"); }
-    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, LPVOID, LPDWORD) override { return Unexpected("GetPrivateData"); }
-    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID) override { return Unexpected("FreePrivateData"); }
-    HRESULT STDMETHODCALLTYPE GetUniquenessValue(LPDWORD) override { return Unexpected("GetUniquenessValue"); }
-    HRESULT STDMETHODCALLTYPE ChangeUniquenessValue() override { return Unexpected("ChangeUniquenessValue"); }
+    HRESULT STDMETHODCALLTYPE SetSurfaceDesc(LPDDSURFACEDESC2, DWORD) override {
+        return Unexpected("SetSurfaceDesc");
+    }
+    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, LPVOID, DWORD, DWORD) override {
+        return Unexpected("SetPrivateData");
+    }
+    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, LPVOID, LPDWORD) override {
+        return Unexpected("GetPrivateData");
+    }
+    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID) override {
+        return Unexpected("FreePrivateData");
+    }
+    HRESULT STDMETHODCALLTYPE GetUniquenessValue(LPDWORD) override {
+        return Unexpected("GetUniquenessValue");
+    }
+    HRESULT STDMETHODCALLTYPE ChangeUniquenessValue() override {
+        return Unexpected("ChangeUniquenessValue");
+    }
     HRESULT STDMETHODCALLTYPE SetPriority(DWORD) override { return Unexpected("SetPriority"); }
     HRESULT STDMETHODCALLTYPE GetPriority(LPDWORD) override { return Unexpected("GetPriority"); }
     HRESULT STDMETHODCALLTYPE SetLOD(DWORD) override { return Unexpected("SetLOD"); }
@@ -302,29 +371,71 @@ public:
     }
 
     HRESULT STDMETHODCALLTYPE Compact() override { return Unexpected("Compact"); }
-    HRESULT STDMETHODCALLTYPE CreateClipper(DWORD, LPDIRECTDRAWCLIPPER*, IUnknown*) override { return Unexpected("CreateClipper"); }
-    HRESULT STDMETHODCALLTYPE CreatePalette(DWORD, LPPALETTEENTRY, LPDIRECTDRAWPALETTE*, IUnknown*) override { return Unexpected("CreatePalette"); }
-    HRESULT STDMETHODCALLTYPE DuplicateSurface(LPDIRECTDRAWSURFACE7, LPDIRECTDRAWSURFACE7*) override { return Unexpected("DuplicateSurface"); }
-    HRESULT STDMETHODCALLTYPE EnumDisplayModes(DWORD, LPDDSURFACEDESC2, LPVOID, LPDDENUMMODESCALLBACK2) override { return Unexpected("EnumDisplayModes"); }
-    HRESULT STDMETHODCALLTYPE EnumSurfaces(DWORD, LPDDSURFACEDESC2, LPVOID, LPDDENUMSURFACESCALLBACK7) override { return Unexpected("EnumSurfaces"); }
+    HRESULT STDMETHODCALLTYPE CreateClipper(DWORD, LPDIRECTDRAWCLIPPER*, IUnknown*) override {
+        return Unexpected("CreateClipper");
+    }
+    HRESULT STDMETHODCALLTYPE CreatePalette(DWORD, LPPALETTEENTRY, LPDIRECTDRAWPALETTE*,
+                                            IUnknown*) override {
+        return Unexpected("CreatePalette");
+    }
+    HRESULT STDMETHODCALLTYPE DuplicateSurface(LPDIRECTDRAWSURFACE7,
+                                               LPDIRECTDRAWSURFACE7*) override {
+        return Unexpected("DuplicateSurface");
+    }
+    HRESULT STDMETHODCALLTYPE EnumDisplayModes(DWORD, LPDDSURFACEDESC2, LPVOID,
+                                               LPDDENUMMODESCALLBACK2) override {
+        return Unexpected("EnumDisplayModes");
+    }
+    HRESULT STDMETHODCALLTYPE EnumSurfaces(DWORD, LPDDSURFACEDESC2, LPVOID,
+                                           LPDDENUMSURFACESCALLBACK7) override {
+        return Unexpected("EnumSurfaces");
+    }
     HRESULT STDMETHODCALLTYPE FlipToGDISurface() override { return Unexpected("FlipToGDISurface"); }
     HRESULT STDMETHODCALLTYPE GetCaps(LPDDCAPS, LPDDCAPS) override { return Unexpected("GetCaps"); }
-    HRESULT STDMETHODCALLTYPE GetDisplayMode(LPDDSURFACEDESC2) override { return Unexpected("GetDisplayMode"); }
-    HRESULT STDMETHODCALLTYPE GetFourCCCodes(LPDWORD, LPDWORD) override { return Unexpected("GetFourCCCodes"); }
-    HRESULT STDMETHODCALLTYPE GetGDISurface(LPDIRECTDRAWSURFACE7*) override { return Unexpected("GetGDISurface"); }
-    HRESULT STDMETHODCALLTYPE GetMonitorFrequency(LPDWORD) override { return Unexpected("GetMonitorFrequency"); }
+    HRESULT STDMETHODCALLTYPE GetDisplayMode(LPDDSURFACEDESC2) override {
+        return Unexpected("GetDisplayMode");
+    }
+    HRESULT STDMETHODCALLTYPE GetFourCCCodes(LPDWORD, LPDWORD) override {
+        return Unexpected("GetFourCCCodes");
+    }
+    HRESULT STDMETHODCALLTYPE GetGDISurface(LPDIRECTDRAWSURFACE7*) override {
+        return Unexpected("GetGDISurface");
+    }
+    HRESULT STDMETHODCALLTYPE GetMonitorFrequency(LPDWORD) override {
+        return Unexpected("GetMonitorFrequency");
+    }
     HRESULT STDMETHODCALLTYPE GetScanLine(LPDWORD) override { return Unexpected("GetScanLine"); }
-    HRESULT STDMETHODCALLTYPE GetVerticalBlankStatus(WINBOOL*) override { return Unexpected("GetVerticalBlankStatus"); }
+    HRESULT STDMETHODCALLTYPE GetVerticalBlankStatus(WINBOOL*) override {
+        return Unexpected("GetVerticalBlankStatus");
+    }
     HRESULT STDMETHODCALLTYPE Initialize(GUID*) override { return Unexpected("Initialize"); }
-    HRESULT STDMETHODCALLTYPE RestoreDisplayMode() override { return Unexpected("RestoreDisplayMode"); }
-    HRESULT STDMETHODCALLTYPE WaitForVerticalBlank(DWORD, HANDLE) override { return Unexpected("WaitForVerticalBlank"); }
-    HRESULT STDMETHODCALLTYPE GetAvailableVidMem(LPDDSCAPS2, LPDWORD, LPDWORD) override { return Unexpected("GetAvailableVidMem"); }
-    HRESULT STDMETHODCALLTYPE GetSurfaceFromDC(HDC, LPDIRECTDRAWSURFACE7*) override { return Unexpected("GetSurfaceFromDC"); }
-    HRESULT STDMETHODCALLTYPE RestoreAllSurfaces() override { return Unexpected("RestoreAllSurfaces"); }
-    HRESULT STDMETHODCALLTYPE TestCooperativeLevel() override { return Unexpected("TestCooperativeLevel"); }
-    HRESULT STDMETHODCALLTYPE GetDeviceIdentifier(LPDDDEVICEIDENTIFIER2, DWORD) override { return Unexpected("GetDeviceIdentifier"); }
-    HRESULT STDMETHODCALLTYPE StartModeTest(LPSIZE, DWORD, DWORD) override { return Unexpected("StartModeTest"); }
-    HRESULT STDMETHODCALLTYPE EvaluateMode(DWORD, DWORD*) override { return Unexpected("EvaluateMode"); }
+    HRESULT STDMETHODCALLTYPE RestoreDisplayMode() override {
+        return Unexpected("RestoreDisplayMode");
+    }
+    HRESULT STDMETHODCALLTYPE WaitForVerticalBlank(DWORD, HANDLE) override {
+        return Unexpected("WaitForVerticalBlank");
+    }
+    HRESULT STDMETHODCALLTYPE GetAvailableVidMem(LPDDSCAPS2, LPDWORD, LPDWORD) override {
+        return Unexpected("GetAvailableVidMem");
+    }
+    HRESULT STDMETHODCALLTYPE GetSurfaceFromDC(HDC, LPDIRECTDRAWSURFACE7*) override {
+        return Unexpected("GetSurfaceFromDC");
+    }
+    HRESULT STDMETHODCALLTYPE RestoreAllSurfaces() override {
+        return Unexpected("RestoreAllSurfaces");
+    }
+    HRESULT STDMETHODCALLTYPE TestCooperativeLevel() override {
+        return Unexpected("TestCooperativeLevel");
+    }
+    HRESULT STDMETHODCALLTYPE GetDeviceIdentifier(LPDDDEVICEIDENTIFIER2, DWORD) override {
+        return Unexpected("GetDeviceIdentifier");
+    }
+    HRESULT STDMETHODCALLTYPE StartModeTest(LPSIZE, DWORD, DWORD) override {
+        return Unexpected("StartModeTest");
+    }
+    HRESULT STDMETHODCALLTYPE EvaluateMode(DWORD, DWORD*) override {
+        return Unexpected("EvaluateMode");
+    }
 
 private:
     int offscreenCount_ = 0;

@@ -16,10 +16,10 @@ namespace {
 using Lines = std::vector<std::string>;
 
 TEST(DebugOutput, FormatStringFormatsPrintfStyle) {
-    EXPECT_EQ(FormatString("%s(%s) FAILED: %d(0x%08x)", "Call", "( a, b )",
-                           static_cast<int>(DDERR_SURFACELOST),
-                           static_cast<unsigned>(DDERR_SURFACELOST)),
-              "Call(( a, b )) FAILED: -2005532222(0x887601c2)");
+    EXPECT_EQ(
+        FormatString("%s(%s) FAILED: %d(0x%08x)", "Call", "( a, b )",
+                     static_cast<int>(DDERR_SURFACELOST), static_cast<unsigned>(DDERR_SURFACELOST)),
+        "Call(( a, b )) FAILED: -2005532222(0x887601c2)");
     EXPECT_EQ(FormatString("%d(0x%08x)", 7, 7u), "7(0x00000007)");
     EXPECT_EQ(FormatString("no arguments"), "no arguments");
     EXPECT_EQ(FormatString(""), "");

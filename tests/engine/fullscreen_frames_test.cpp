@@ -143,8 +143,9 @@ TEST_F(FullScreenFrames, NoSurfaceDeviceContextIsErrorTwoAndStillPresents) {
     scenario_.getDCResult = DDERR_SURFACEBUSY;
     Show(TintedImage(16, 8, 40));
     EXPECT_EQ(rzDispGetError(d_), static_cast<uint32_t>(deDrawFailed));
-    EXPECT_EQ(scenario_.log, Log({"Restore offscreen1", "GetDC offscreen1", "ReleaseDC offscreen1 null",
-                                  "BltFast back <- offscreen1", "Flip primary"}));
+    EXPECT_EQ(scenario_.log,
+              Log({"Restore offscreen1", "GetDC offscreen1", "ReleaseDC offscreen1 null",
+                   "BltFast back <- offscreen1", "Flip primary"}));
 }
 
 struct LostCase {
@@ -156,15 +157,41 @@ struct LostCase {
 TEST_F(FullScreenFrames, LostSurfacesAreRestoredInOrderAndTheFlipIsStillTried) {
     const Log chain = {"Restore primary", "Restore offscreen1", "Restore offscreen2"};
     const LostCase cases[] = {
-        {"blit lost", DDERR_SURFACELOST, DD_OK, DD_OK, DD_OK, {chain[0], chain[1], chain[2], "Flip primary"}},
-        {"flip lost", DD_OK, DDERR_SURFACELOST, DD_OK, DD_OK, {"Flip primary", chain[0], chain[1], chain[2]}},
-        {"both lost", DDERR_SURFACELOST, DDERR_SURFACELOST, DD_OK, DD_OK,
+        {"blit lost",
+         DDERR_SURFACELOST,
+         DD_OK,
+         DD_OK,
+         DD_OK,
+         {chain[0], chain[1], chain[2], "Flip primary"}},
+        {"flip lost",
+         DD_OK,
+         DDERR_SURFACELOST,
+         DD_OK,
+         DD_OK,
+         {"Flip primary", chain[0], chain[1], chain[2]}},
+        {"both lost",
+         DDERR_SURFACELOST,
+         DDERR_SURFACELOST,
+         DD_OK,
+         DD_OK,
          {chain[0], chain[1], chain[2], "Flip primary", chain[0], chain[1], chain[2]}},
-        {"primary stays lost", DDERR_SURFACELOST, DD_OK, DDERR_SURFACELOST, DD_OK,
+        {"primary stays lost",
+         DDERR_SURFACELOST,
+         DD_OK,
+         DDERR_SURFACELOST,
+         DD_OK,
          {chain[0], "Flip primary"}},
-        {"surface 1 stays lost", DD_OK, DDERR_SURFACELOST, DD_OK, DDERR_SURFACELOST,
+        {"surface 1 stays lost",
+         DD_OK,
+         DDERR_SURFACELOST,
+         DD_OK,
+         DDERR_SURFACELOST,
          {"Flip primary", chain[0], chain[1]}},
-        {"other failures are ignored", DDERR_WASSTILLDRAWING, DDERR_GENERIC, DD_OK, DD_OK,
+        {"other failures are ignored",
+         DDERR_WASSTILLDRAWING,
+         DDERR_GENERIC,
+         DD_OK,
+         DD_OK,
          {"Flip primary"}},
     };
     for (const LostCase& c : cases) {

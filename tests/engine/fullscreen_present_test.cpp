@@ -55,8 +55,7 @@ TEST(RealFullScreen, FramesReachTheScreenAndGdiDrawsAgainAfterLeaving) {
         // Two frames: they go through both offscreen surfaces.
         for (int frame = 0; frame < 2; ++frame, tint += 70) {
             const TintedImage img(64, 32, tint);
-            rzDispSetImage(d, img.pixels(), img.w, img.h, 24,
-                           img.stride);
+            rzDispSetImage(d, img.pixels(), img.w, img.h, 24, img.stride);
             rzDispUpdate(d);
             EXPECT_EQ(rzDispGetError(d), 0u);
             EXPECT_TRUE(rztest::PumpUntil(

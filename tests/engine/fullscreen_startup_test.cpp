@@ -56,10 +56,10 @@ void ExpectIdle(const TDDrawContext& dd) {
     EXPECT_EQ(dd.pDDSCurrent_, nullptr);
 }
 
-const Log kFullStartUp = {"DirectDrawCreateEx",         "SetCooperativeLevel",
-                          "SetDisplayMode",             "CreateSurface primary",
-                          "GetAttachedSurface primary", "CreateSurface offscreen1",
-                          "CreateSurface offscreen2"};
+const Log kFullStartUp = {
+    "DirectDrawCreateEx",      "SetCooperativeLevel",        "SetDisplayMode",
+    "CreateSurface primary",   "GetAttachedSurface primary", "CreateSurface offscreen1",
+    "CreateSurface offscreen2"};
 
 // The start-up calls up to and including the failing step.
 Log CallsThrough(int count) { return Log(kFullStartUp.begin(), kFullStartUp.begin() + count); }
@@ -77,27 +77,36 @@ struct StepCase {
 };
 
 const StepCase kStepCases[] = {
-    {fakedd::stCreate, DDERR_SURFACELOST,
+    {fakedd::stCreate,
+     DDERR_SURFACELOST,
      "DirectDrawCreateEx(( NULL, ( VOID** )&pDD_, IID_IDirectDraw7, NULL )) FAILED: "
      "-2005532222(0x887601c2)",
      {}},
-    {fakedd::stCooperativeLevel, DDERR_INVALIDPARAMS,
+    {fakedd::stCooperativeLevel,
+     DDERR_INVALIDPARAMS,
      "pDD_->SetCooperativeLevel(( hWnd_, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN )) FAILED: "
      "-2147024809(0x80070057)",
      {"Release dd"}},
-    {fakedd::stDisplayMode, DDERR_INVALIDMODE,
+    {fakedd::stDisplayMode,
+     DDERR_INVALIDMODE,
      "pDD_->SetDisplayMode(( screenW_, screenH_, 32, 0, 0 )) FAILED: -2005532552(0x88760078)",
      {"Release dd"}},
-    {fakedd::stPrimary, DDERR_OUTOFVIDEOMEMORY,
+    {fakedd::stPrimary,
+     DDERR_OUTOFVIDEOMEMORY,
      "pDD_->CreateSurface(( &ddsd, &pDDSPrimary_, NULL )) FAILED: -2005532292(0x8876017c)",
      {"Release dd"}},
     // Any result but DD_OK is a failure, a positive one too.
-    {fakedd::stBackBuffer, S_FALSE,
+    {fakedd::stBackBuffer,
+     S_FALSE,
      "pDDSPrimary_->GetAttachedSurface(( &ddscaps, &pDDSBack_ )) FAILED: 1(0x00000001)",
      {"Release primary", "Release dd"}},
-    {fakedd::stOffscreen1, DDERR_OUTOFMEMORY, "Creation of surface 1 failed",
+    {fakedd::stOffscreen1,
+     DDERR_OUTOFMEMORY,
+     "Creation of surface 1 failed",
      {"Release primary", "Release dd"}},
-    {fakedd::stOffscreen2, DDERR_OUTOFVIDEOMEMORY, "Creation of surface 2 failed",
+    {fakedd::stOffscreen2,
+     DDERR_OUTOFVIDEOMEMORY,
+     "Creation of surface 2 failed",
      {"Release primary", "Release offscreen1", "Release dd"}},
 };
 
@@ -115,7 +124,8 @@ TEST(FullScreenStartUp, EachFailingStepWritesItsLineReleasesAndDestroysTheWindow
         rzDispSetDisplayMode(engine.d, dmDirectDrawFullScreen);
 
         EXPECT_EQ(capture.Lines(), Log({std::string(kPrefix) + c.message + "\n"}));
-        EXPECT_EQ(scenario.log, Concat(Concat(CallsThrough(c.step + 1), c.releases), {"WM_DESTROY"}));
+        EXPECT_EQ(scenario.log,
+                  Concat(Concat(CallsThrough(c.step + 1), c.releases), {"WM_DESTROY"}));
         EXPECT_EQ(scenario.live, 0);
         EXPECT_FALSE(IsWindow(window.hwnd()));
         ExpectIdle(engine.dd());

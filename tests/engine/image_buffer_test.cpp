@@ -145,9 +145,9 @@ TEST(ImageBuffer, ThreeChannelRecordShowsChannelZeroAsRed) {
     const int w = 4, h = 2;
     std::vector<uint8_t> pixels(3 * w * h);
     for (int i = 0; i < w * h; ++i) {
-        pixels[i] = static_cast<uint8_t>(10 + i);              // channel 0
-        pixels[w * h + i] = static_cast<uint8_t>(100 + i);     // channel 1
-        pixels[2 * w * h + i] = static_cast<uint8_t>(200 + i); // channel 2
+        pixels[i] = static_cast<uint8_t>(10 + i);               // channel 0
+        pixels[w * h + i] = static_cast<uint8_t>(100 + i);      // channel 1
+        pixels[2 * w * h + i] = static_cast<uint8_t>(200 + i);  // channel 2
     }
     const int32_t offsets[3] = {0, w * h, 2 * w * h};
     Layout layout(5, w, h, pixels.data(), offsets, w);

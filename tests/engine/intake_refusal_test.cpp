@@ -59,8 +59,12 @@ TEST_F(Refusal, DepthBeyondTheHeadersBitCount) {
     struct {
         uint32_t format;
         int32_t bits;
-    } cases[] = {{dfDib, 65536}, {dfDib, 65544}, {dfDib, 65536 + 24}, {13, 65544},
-                 {dfMono12PackedHighFirst, 65544}, {dfMono12PackedLowFirst, 0x10008}};
+    } cases[] = {{dfDib, 65536},
+                 {dfDib, 65544},
+                 {dfDib, 65536 + 24},
+                 {13, 65544},
+                 {dfMono12PackedHighFirst, 65544},
+                 {dfMono12PackedLowFirst, 0x10008}};
     rzDispSetDisplayMode(d_, dmGdiCopy);
     rzDispSetDisplayRectangle(d_, 0, 0, 16, 4);
     for (const auto& c : cases) {
@@ -89,9 +93,10 @@ struct ShortPitch {
 
 TEST_F(Refusal, PitchShorterThanARowOfAConvertingPath) {
     const ShortPitch cases[] = {
-        {dfDib, 24, 15},        {dfPlanar3x8, 8, 5},   {dfMono, 8, 5},        {dfMono, 16, 10},
-        {dfYuv422Yuyv, 16, 10}, {dfYuv422Yuyv, 20, 20}, {dfYuv422Planar, 8, 5}, {dfBgr3x16, 48, 30},
-        {dfYuv422Uyvy, 20, 20}, {dfRgb24, 24, 15},     {dfYuv444Uyv, 30, 30}, {dfYuv444Yuv, 24, 15},
+        {dfDib, 24, 15},        {dfPlanar3x8, 8, 5},    {dfMono, 8, 5},
+        {dfMono, 16, 10},       {dfYuv422Yuyv, 16, 10}, {dfYuv422Yuyv, 20, 20},
+        {dfYuv422Planar, 8, 5}, {dfBgr3x16, 48, 30},    {dfYuv422Uyvy, 20, 20},
+        {dfRgb24, 24, 15},      {dfYuv444Uyv, 30, 30},  {dfYuv444Yuv, 24, 15},
         {dfRgb101010, 30, 20},
     };
     std::vector<uint8_t> pixels(4096, 0x11);
@@ -101,8 +106,8 @@ TEST_F(Refusal, PitchShorterThanARowOfAConvertingPath) {
     rzDispSetDisplayRectangle(d_, 0, 0, 5, 4);
     for (const ShortPitch& c : cases) {
         for (int pitch : {c.rowBytes - 1, 0, -c.rowBytes}) {
-            SCOPED_TRACE(testing::Message() << "format " << c.format << " bits " << c.bits
-                                            << " pitch " << pitch);
+            SCOPED_TRACE(testing::Message()
+                         << "format " << c.format << " bits " << c.bits << " pitch " << pitch);
             rzDispSetImageEx(d_, planes, 3, c.format, 5, 4, c.bits, pitch);
             ExpectRefused();
         }

@@ -68,8 +68,8 @@ TEST(Intake, PathTable) {
     for (const PathCase& c : cases) {
         void* planes[3] = {pixels.data(), pixels.data(), pixels.data()};
         rzDispSetImageEx(e.d, planes, 3, c.format, c.width, 4, c.bits, c.pitch);
-        SCOPED_TRACE(testing::Message() << "format " << c.format << " bits " << c.bits
-                                        << " width " << c.width << " pitch " << c.pitch);
+        SCOPED_TRACE(testing::Message() << "format " << c.format << " bits " << c.bits << " width "
+                                        << c.width << " pitch " << c.pitch);
         EXPECT_EQ(e.data().conversionPath_, c.path);
         EXPECT_EQ(e.data().dibBitsPerPixel_, c.dibBits);
         EXPECT_EQ(e.data().msbIndex_, c.msb);
@@ -91,8 +91,8 @@ struct HeaderCase {
 TEST(Intake, BitmapHeader) {
     const HeaderCase cases[] = {
         {0, 64, 48, 1, BI_RGB, 64},  // 1 bit; stride 64 bytes counts as 64 header pixels
-        {1, 64, 48, 1, BI_RGB, 64},  {4, 64, 104, 4, BI_RGB, 64},
-        {8, 64, 1064, 8, BI_RGB, 64}, {15, 5, 88, 16, BI_BITFIELDS, 6},
+        {1, 64, 48, 1, BI_RGB, 64},       {4, 64, 104, 4, BI_RGB, 64},
+        {8, 64, 1064, 8, BI_RGB, 64},     {15, 5, 88, 16, BI_BITFIELDS, 6},
         {16, 5, 88, 16, BI_BITFIELDS, 6}, {24, 4, 40, 24, BI_RGB, 4},
         {32, 3, 40, 32, BI_RGB, 3},
     };

@@ -78,8 +78,8 @@ TEST(PaintGeometry, EveryCornerOfTheRangeStaysInsideImageAndTarget) {
         for (int32_t size : values) {
             for (int32_t display : values) {
                 for (int32_t extent : values) {
-                    const TPaintInput in = {100, 50,     origin, origin, size, size,
-                                            display, display, extent, extent, 200, 100};
+                    const TPaintInput in = {100,     50,      origin, origin, size, size,
+                                            display, display, extent, extent, 200,  100};
                     const TPaintGeometry g = ComputePaintGeometry(in);
                     ASSERT_GE(g.srcW, 0);
                     ASSERT_LE(int64_t{g.srcX} + g.srcW, g.srcW ? 100 : kMax);

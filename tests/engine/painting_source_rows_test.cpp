@@ -72,8 +72,8 @@ TEST_F(SourceRows, BitmapRectangleSelectsTheSameRowsInEveryMode) {
     const uint32_t modes[] = {dmGdiStretch, dmGdiCopy, 7};
     for (uint32_t mode : modes) {
         for (const RectCase& r : rects) {
-            SCOPED_TRACE(testing::Message() << "mode " << mode << " rectangle " << r.x << ","
-                                            << r.y << " " << r.w << "x" << r.h);
+            SCOPED_TRACE(testing::Message() << "mode " << mode << " rectangle " << r.x << "," << r.y
+                                            << " " << r.w << "x" << r.h);
             rzDispSetDisplayMode(d_, mode);
             img.HandTo(d_);
             rzDispSetBitmapRectangle(d_, r.x, r.y, r.w, r.h);
@@ -116,7 +116,8 @@ TEST(SourceRowsFullScreen, OneToOneCopyOfTheBitmapRectangle) {
     const auto* surface = static_cast<const fakedd::TFakeSurface*>(d->data()->dd_.pDDSCurrent_);
     int wrong = 0;
     for (int j = 0; j < 20; ++j)
-        for (int i = 0; i < 80; ++i) wrong += surface->Pixel(10 + i, 20 + j) != Colour(3 + i, 10 + j);
+        for (int i = 0; i < 80; ++i)
+            wrong += surface->Pixel(10 + i, 20 + j) != Colour(3 + i, 10 + j);
     EXPECT_EQ(wrong, 0);
     EXPECT_TRUE(fakedd::Faults(scenario).empty());
     rzDispDeinit(&d);
@@ -132,7 +133,7 @@ struct PitchedCase {
 // the pitch and handed back, and drawn, as bitmap rows.
 TEST_F(SourceRows, BitmapAtAPitchOfItsOwnIsReadRowByRow) {
     const PitchedCase cases[] = {
-        {1, 41, -1}, {1, 41, 16}, {0, 41, -1}, {4, 41, -1}, {4, 41, 40},  {8, 41, -1},
+        {1, 41, -1}, {1, 41, 16}, {0, 41, -1},  {4, 41, -1},  {4, 41, 40},  {8, 41, -1},
         {8, 42, -1}, {8, 41, 60}, {15, 41, -1}, {16, 41, -1}, {16, 41, 90}, {32, 41, 200},
     };
     const int h = 9;
@@ -141,8 +142,8 @@ TEST_F(SourceRows, BitmapAtAPitchOfItsOwnIsReadRowByRow) {
         const int rowBytes = (c.width * bitCount + 7) / 8;
         const int stride = (c.width * bitCount + 31) / 32 * 4;
         const int pitch = c.pitch < 0 ? rowBytes : c.pitch;
-        SCOPED_TRACE(testing::Message() << c.bits << " bits, width " << c.width << ", pitch "
-                                        << pitch);
+        SCOPED_TRACE(testing::Message()
+                     << c.bits << " bits, width " << c.width << ", pitch " << pitch);
         ASSERT_NE(pitch, stride);
         GuardedBytes src(static_cast<size_t>(pitch) * (h - 1) + rowBytes);
         ASSERT_TRUE(src.ok());
@@ -211,8 +212,8 @@ struct StrideCase {
 // A host that reads the returned rows at the returned pitch stays inside the bitmap.
 TEST_F(SourceRows, GetImageReportsTheBitmapsOwnStride) {
     const StrideCase cases[] = {
-        {1, 100, 16}, {0, 100, 16}, {-4, 33, 8}, {4, 100, 52}, {4, 7, 4},
-        {8, 100, 100}, {8, 101, 104}, {16, 5, 12}, {24, 4, 12}, {32, 3, 12},
+        {1, 100, 16},  {0, 100, 16},  {-4, 33, 8}, {4, 100, 52}, {4, 7, 4},
+        {8, 100, 100}, {8, 101, 104}, {16, 5, 12}, {24, 4, 12},  {32, 3, 12},
     };
     std::vector<uint8_t> pixels(4096);
     rzDispSetDisplayRectangle(d_, 0, 0, 77, 55);
@@ -247,12 +248,14 @@ TEST_F(SourceRows, RectanglesAtTheLimitsClip) {
     EXPECT_EQ(p.at(90, 10), kBorder);
 
     // Nothing of the picture visible: the whole target is border.
-    const RectCase displays[] = {{kMax, kMax, kMax, kMax}, {kMin, kMin, kMax, kMax},
-                                 {kMin, kMin, kMin, kMin}, {kMax, 0, kMin, 50}};
+    const RectCase displays[] = {{kMax, kMax, kMax, kMax},
+                                 {kMin, kMin, kMax, kMax},
+                                 {kMin, kMin, kMin, kMin},
+                                 {kMax, 0, kMin, 50}};
     for (uint32_t mode : {dmGdiStretch, dmGdiCopy, dmKeyColorFill}) {
         for (const RectCase& r : displays) {
-            SCOPED_TRACE(testing::Message() << "mode " << mode << " display " << r.x << ","
-                                            << r.y << " " << r.w << "x" << r.h);
+            SCOPED_TRACE(testing::Message() << "mode " << mode << " display " << r.x << "," << r.y
+                                            << " " << r.w << "x" << r.h);
             rzDispSetDisplayMode(d_, mode);
             img.HandTo(d_);
             rzDispSetDisplayRectangle(d_, r.x, r.y, r.w, r.h);

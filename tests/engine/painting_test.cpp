@@ -106,9 +106,9 @@ TEST_F(Painting, StretchedInModeZero) {
     for (int sy = 0; sy < 2; ++sy) {
         for (int sx = 0; sx < 4; ++sx) {
             SCOPED_TRACE(testing::Message() << sx << "," << sy);
-            EXPECT_EQ(Mismatches(p, sx * 50, sy * 50, sx * 50 + 50, sy * 50 + 50,
-                                 DistinctColour(sx, sy)),
-                      0);
+            EXPECT_EQ(
+                Mismatches(p, sx * 50, sy * 50, sx * 50 + 50, sy * 50 + 50, DistinctColour(sx, sy)),
+                0);
         }
     }
 }
@@ -267,9 +267,8 @@ TEST_F(Painting, ClearFillsClientAreaWithBackgroundOrMenuBarBrush) {
     EXPECT_EQ(Mismatches(ReadClient(window_.hwnd()), 0, 0, 200, 100, kBorder), 0);
     rzDispSetBackgroundBrush(d_, nullptr);
     rzDispClear(d_);
-    EXPECT_EQ(Mismatches(ReadClient(window_.hwnd()), 0, 0, 200, 100,
-                         rztest::SysColor(COLOR_MENUBAR)),
-              0);
+    EXPECT_EQ(
+        Mismatches(ReadClient(window_.hwnd()), 0, 0, 200, 100, rztest::SysColor(COLOR_MENUBAR)), 0);
     EXPECT_EQ(rzDispGetError(d_), 0u);
 }
 

@@ -28,13 +28,15 @@ const uint32_t kUntouched = Rgb(0x12, 0x34, 0x56);
 uint32_t ColourOf(const uint8_t* bits, int stride, int bpp, int x, int y) {
     const uint8_t* p = bits + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * (bpp / 8);
     switch (bpp) {
-        case 8: return Rgb(p[0], p[0], p[0]);
+        case 8:
+            return Rgb(p[0], p[0], p[0]);
         case 16: {
             const int v = p[0] | (p[1] << 8);  // x555
             auto five = [](int c) { return static_cast<uint8_t>((c << 3) | (c >> 2)); };
             return Rgb(five((v >> 10) & 31), five((v >> 5) & 31), five(v & 31));
         }
-        default: return Rgb(p[2], p[1], p[0]);
+        default:
+            return Rgb(p[2], p[1], p[0]);
     }
 }
 
@@ -64,9 +66,8 @@ double Bilinear(const TestImage& img, int channel, double u, double v) {
     auto sample = [&](int x, int y) {
         x = x < 0 ? 0 : (x >= img.w ? img.w - 1 : x);
         y = y < 0 ? 0 : (y >= img.h ? img.h - 1 : y);
-        return static_cast<double>(
-            img.bytes[static_cast<size_t>(y) * img.stride + static_cast<size_t>(x) * (img.bpp / 8) +
-                      channel]);
+        return static_cast<double>(img.bytes[static_cast<size_t>(y) * img.stride +
+                                             static_cast<size_t>(x) * (img.bpp / 8) + channel]);
     };
     const int x0 = static_cast<int>(std::floor(u)), y0 = static_cast<int>(std::floor(v));
     const double fx = u - x0, fy = v - y0;
@@ -83,12 +84,13 @@ std::vector<uint8_t> KitResize(const TestImage& img, int dw, int dh, int inter) 
     int need = 0;
     EXPECT_EQ(kit::ResizeGetBufSize({0, 0, img.w, img.h}, {0, 0, dw, dh}, ch, inter, &need), 0);
     std::vector<uint8_t> work(static_cast<size_t>(need) + 64);
-    auto fn = ch == 1 ? kit::ResizeSqrPixel8uC1R
-            : ch == 3 ? kit::ResizeSqrPixel8uC3R : kit::ResizeSqrPixel8uC4R;
-    EXPECT_EQ(fn(img.bytes.data(), {img.w, img.h}, img.stride, {0, 0, img.w, img.h}, out.data(),
-                 stride, {0, 0, dw, dh}, double(dw) / img.w, double(dh) / img.h, 0, 0, inter,
-                 work.data()),
-              0);
+    auto fn = ch == 1   ? kit::ResizeSqrPixel8uC1R
+              : ch == 3 ? kit::ResizeSqrPixel8uC3R
+                        : kit::ResizeSqrPixel8uC4R;
+    EXPECT_EQ(
+        fn(img.bytes.data(), {img.w, img.h}, img.stride, {0, 0, img.w, img.h}, out.data(), stride,
+           {0, 0, dw, dh}, double(dw) / img.w, double(dh) / img.h, 0, 0, inter, work.data()),
+        0);
     return out;
 }
 
@@ -149,7 +151,8 @@ protected:
         return ReadClient(window_.hwnd());
     }
     // Pixels of {0, 0, w, h} that differ from expected(x, y).
-    static int Wrong(const Pixels& p, int w, int h, const std::function<uint32_t(int, int)>& expected) {
+    static int Wrong(const Pixels& p, int w, int h,
+                     const std::function<uint32_t(int, int)>& expected) {
         int n = 0;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) n += p.at(x, y) != expected(x, y);
@@ -173,13 +176,17 @@ protected:
 };
 
 TEST_F(Rescale, NearestMatchesIndependentReferenceAtEveryDepth) {
-    struct Case { int bpp, w, h, dw, dh; } cases[] = {
-        {8, 8, 4, 16, 8}, {24, 8, 4, 16, 8}, {32, 8, 4, 16, 8},       // factor 2: every pixel doubled
-        {8, 12, 5, 31, 13}, {24, 12, 5, 31, 13}, {32, 12, 5, 7, 3},  // uneven factors, down too
+    struct Case {
+        int bpp, w, h, dw, dh;
+    } cases[] = {
+        {8, 8, 4, 16, 8},   {24, 8, 4, 16, 8},
+        {32, 8, 4, 16, 8},  // factor 2: every pixel doubled
+        {8, 12, 5, 31, 13}, {24, 12, 5, 31, 13},
+        {32, 12, 5, 7, 3},  // uneven factors, down too
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.bpp << " bpp " << c.w << "x" << c.h << " -> " << c.dw
-                                        << "x" << c.dh);
+        SCOPED_TRACE(testing::Message()
+                     << c.bpp << " bpp " << c.w << "x" << c.h << " -> " << c.dw << "x" << c.dh);
         TestImage img(c.w, c.h, c.bpp);
         ShowScaled(img, imNearestNeighbour, c.dw, c.dh);
         const Pixels p = Paint();
@@ -191,9 +198,13 @@ TEST_F(Rescale, NearestMatchesIndependentReferenceAtEveryDepth) {
 }
 
 TEST_F(Rescale, InterpolationModesPickTheirKernel) {
-    struct Case { uint32_t mode; int inter; } modes[] = {
-        {imLinear, kit::kInterLinear}, {imCubic, kit::kInterCubic},
-        {imNearestNeighbour, kit::kInterNearest}, {7, kit::kInterNearest}};
+    struct Case {
+        uint32_t mode;
+        int inter;
+    } modes[] = {{imLinear, kit::kInterLinear},
+                 {imCubic, kit::kInterCubic},
+                 {imNearestNeighbour, kit::kInterNearest},
+                 {7, kit::kInterNearest}};
     const int dw = 29, dh = 17;
     for (int bpp : {8, 24, 32}) {
         TestImage img(12, 7, bpp);
@@ -206,14 +217,14 @@ TEST_F(Rescale, InterpolationModesPickTheirKernel) {
         ASSERT_NE(cubic, nearest);
         for (const Case& c : modes) {
             SCOPED_TRACE(testing::Message() << bpp << " bpp, mode " << c.mode);
-            const std::vector<uint8_t>& want =
-                c.inter == kit::kInterLinear ? linear : c.inter == kit::kInterCubic ? cubic : nearest;
+            const std::vector<uint8_t>& want = c.inter == kit::kInterLinear  ? linear
+                                               : c.inter == kit::kInterCubic ? cubic
+                                                                             : nearest;
             const int stride = (bpp / 8 * dw + 3) & ~3;
             ShowScaled(img, c.mode, dw, dh);
             const Pixels p = Paint();
-            EXPECT_EQ(Wrong(p, dw, dh, [&](int x, int y) {
-                          return ColourOf(want.data(), stride, bpp, x, y);
-                      }),
+            EXPECT_EQ(Wrong(p, dw, dh,
+                            [&](int x, int y) { return ColourOf(want.data(), stride, bpp, x, y); }),
                       0);
         }
     }
@@ -241,7 +252,8 @@ TEST_F(Rescale, LinearAgreesWithIndependentBilinear) {
 
 TEST_F(Rescale, FlatImageStaysFlatInEveryKernel) {
     for (int bpp : {8, 24, 32}) {
-        for (uint32_t mode : {uint32_t{imLinear}, uint32_t{imCubic}, uint32_t{imNearestNeighbour}}) {
+        for (uint32_t mode :
+             {uint32_t{imLinear}, uint32_t{imCubic}, uint32_t{imNearestNeighbour}}) {
             SCOPED_TRACE(testing::Message() << bpp << " bpp, mode " << mode);
             TestImage img(8, 4, bpp);
             for (int y = 0; y < img.h; ++y)
@@ -269,7 +281,10 @@ TEST_F(Rescale, BitmapOriginAppliesInsideTheRescaledPicture) {
 }
 
 TEST_F(Rescale, OverlayGetsTheRescaledSourceRectangle) {
-    struct Seen { int calls = 0; int32_t args[8] = {}; } seen;
+    struct Seen {
+        int calls = 0;
+        int32_t args[8] = {};
+    } seen;
     auto record = [](HDC, HWND, int32_t sx, int32_t sy, int32_t sw, int32_t sh, int32_t dx,
                      int32_t dy, int32_t dw, int32_t dh, void* user) -> int {
         Seen* s = static_cast<Seen*>(user);
@@ -290,7 +305,8 @@ TEST_F(Rescale, OverlayGetsTheRescaledSourceRectangle) {
     const int32_t want[8] = {3, 2, 16, 8, 0, 0, 16, 8};
     for (int i = 0; i < 8; ++i) EXPECT_EQ(seen.args[i], want[i]) << i;
     // Rescaled picture columns 3 to 15 and rows 2 to 7 reach the window.
-    EXPECT_EQ(Wrong(p, 13, 6, [&](int x, int y) { return img.Colour((x + 3) / 2, (y + 2) / 2); }), 0);
+    EXPECT_EQ(Wrong(p, 13, 6, [&](int x, int y) { return img.Colour((x + 3) / 2, (y + 2) / 2); }),
+              0);
 }
 
 TEST_F(Rescale, OtherDepthsAreDrawnAsWithoutInterpolation) {
@@ -319,10 +335,13 @@ TEST_F(Rescale, OtherDepthsAreDrawnAsWithoutInterpolation) {
 }
 
 TEST_F(Rescale, NoRescaleWithoutAScaleOrWithoutArea) {
-    struct Case { int bpp, dw, dh; bool rescaled; } cases[] = {
+    struct Case {
+        int bpp, dw, dh;
+        bool rescaled;
+    } cases[] = {
         {8, 8, 4, false}, {24, 8, 4, false}, {32, 8, 4, false},  // same size as the bitmap
-        {8, 9, 4, true},  {24, 8, 5, true},                       // one axis differs
-        {8, 0, 4, false}, {24, 8, 0, false},                      // no display area
+        {8, 9, 4, true},  {24, 8, 5, true},                      // one axis differs
+        {8, 0, 4, false}, {24, 8, 0, false},                     // no display area
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.bpp << " bpp -> " << c.dw << "x" << c.dh);
@@ -454,7 +473,8 @@ TEST_F(Rescale, MadeOncePerChange) {
         const int dw = static_cast<int>(w), dh = static_cast<int>(h), ox = s.originX;
         EXPECT_EQ(Wrong(p, dw - ox, dh,
                         [&](int x, int y) {
-                            return shown.Colour(NearestIndex(x + ox, 8, dw), NearestIndex(y, 4, dh));
+                            return shown.Colour(NearestIndex(x + ox, 8, dw),
+                                                NearestIndex(y, 4, dh));
                         }),
                   0);
     }
@@ -529,8 +549,8 @@ TEST_F(Rescale, BuffersAreReallocatedOnlyWhenNeeded) {
     g_allocs.clear();
     Paint();
     const int needOther = ScratchNeed(12, 6, 16, 8, 3, kit::kInterNearest);
-    EXPECT_EQ(g_allocs, needOther > largest ? std::vector<size_t>{size_t(needOther)}
-                                            : std::vector<size_t>{});
+    EXPECT_EQ(g_allocs,
+              needOther > largest ? std::vector<size_t>{size_t(needOther)} : std::vector<size_t>{});
     largest = std::max(largest, needOther);
 
     // A new display size: a new resize buffer.
@@ -635,7 +655,8 @@ TEST_F(Rescale, BitmapRectangleBeyondTheImageReadsOnlyTheImage) {
     for (int bpp : {8, 24}) {
         TestImage img(8, 4, bpp);
         GuardedImage guarded(img);
-        for (uint32_t mode : {uint32_t{imNearestNeighbour}, uint32_t{imLinear}, uint32_t{imCubic}}) {
+        for (uint32_t mode :
+             {uint32_t{imNearestNeighbour}, uint32_t{imLinear}, uint32_t{imCubic}}) {
             SCOPED_TRACE(testing::Message() << bpp << " bpp, mode " << mode);
             rzDispSetImage(d_, guarded.bits(), img.w, img.h, bpp, img.stride);
             rzDispSetInterpolationMode(d_, mode);
@@ -648,7 +669,8 @@ TEST_F(Rescale, BitmapRectangleBeyondTheImageReadsOnlyTheImage) {
             EXPECT_EQ(Mismatches(p, 16, 0, 20, 12, Rgb(0, 0, 0)), 0);
             EXPECT_EQ(Mismatches(p, 0, 8, 20, 12, Rgb(0, 0, 0)), 0);
             if (mode == imNearestNeighbour) {
-                EXPECT_EQ(Wrong(p, 16, 8, [&](int x, int y) { return img.Colour(x / 2, y / 2); }), 0);
+                EXPECT_EQ(Wrong(p, 16, 8, [&](int x, int y) { return img.Colour(x / 2, y / 2); }),
+                          0);
             }
         }
     }

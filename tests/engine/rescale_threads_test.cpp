@@ -49,9 +49,7 @@ TEST(RescaleThreads, BandsAcrossThreadsGiveTheWholeResizeBytes) {
     rztest::TestWindow window(320, 240);
     // Odd sizes; 1.1 megapixels, shrunk and enlarged by uneven factors.
     const int w = 1201, h = 917;
-    const struct {
-        int dw, dh;
-    } targets[] = {{641, 443}, {1777, 1001}};
+    const struct { int dw, dh; } targets[] = {{641, 443}, {1777, 1001}};
     for (int bpp : {8, 24, 32}) {
         std::vector<uint8_t> img(static_cast<size_t>((w * bpp / 8 + 3) & ~3) * h);
         uint32_t seed = static_cast<uint32_t>(bpp);

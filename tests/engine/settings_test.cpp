@@ -98,7 +98,7 @@ TEST(EngineSettings, FirstErrorWinsAndReadingClears) {
     TImageDisplay* d = rzDispInit(window.hwnd());
     rzDispSetWindowHandle(d, nullptr);  // 3
     EXPECT_EQ(rzDispGetWindowHandle(d), window.hwnd());
-    rzDispUpdate(d);                    // 1 (no image yet) is dropped
+    rzDispUpdate(d);  // 1 (no image yet) is dropped
     EXPECT_EQ(rzDispGetError(d), 3u);
     EXPECT_EQ(rzDispGetError(d), 0u);
     rzDispUpdate(d);

@@ -8,10 +8,8 @@
 
 struct TintedImage : rztest::Image24 {
     TintedImage(int width, int height, uint8_t t)
-        : Image24(width, height,
-                  [t](int x, int y) {
-                      return rztest::Rgb(static_cast<uint8_t>(x * 3 + t),
-                                         static_cast<uint8_t>(y * 5 + 2),
-                                         static_cast<uint8_t>(t ^ 0x5A));
-                  }) {}
+        : Image24(width, height, [t](int x, int y) {
+              return rztest::Rgb(static_cast<uint8_t>(x * 3 + t), static_cast<uint8_t>(y * 5 + 2),
+                                 static_cast<uint8_t>(t ^ 0x5A));
+          }) {}
 };

@@ -165,9 +165,7 @@ TEST(Win32Guards, UniqueHandleClosesEachHandleOnce) {
         none.Reset();
     }
     EXPECT_EQ(closed, std::vector<int>({1, 3}));  // nothing held at the end, nothing closed
-    {
-        TRecorded last(&three);
-    }
+    { TRecorded last(&three); }
     EXPECT_EQ(closed, std::vector<int>({1, 3, 3}));
     g_closed = nullptr;
 }
@@ -187,7 +185,9 @@ TEST(Win32Guards, KernelHandleAndGdiObjectAreGivenBack) {
 
 TEST(Win32Guards, ScopeExitRunsOnEveryWayOut) {
     int runs = 0;
-    { TScopeExit count([&runs] { ++runs; }); }
+    {
+        TScopeExit count([&runs] { ++runs; });
+    }
     EXPECT_EQ(runs, 1);
     try {
         TScopeExit count([&runs] { ++runs; });

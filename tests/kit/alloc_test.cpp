@@ -11,14 +11,14 @@ namespace {
 TEST(KitAlloc, ImagesAreAlignedWithStepsRoundedTo64) {
     const struct {
         int width, bytesPerPixel, step;
-    } cases[] = {{1, 1, 64}, {64, 1, 64}, {65, 1, 128}, {22, 3, 128}, {16, 4, 64}, {17, 4, 128},
-                 {32, 2, 64}, {33, 2, 128}, {1000, 3, 3008}};
+    } cases[] = {{1, 1, 64},   {64, 1, 64}, {65, 1, 128}, {22, 3, 128},   {16, 4, 64},
+                 {17, 4, 128}, {32, 2, 64}, {33, 2, 128}, {1000, 3, 3008}};
     for (const auto& c : cases) {
         int step = -1;
-        void* p = c.bytesPerPixel == 1 ? static_cast<void*>(kit::Malloc8uC1(c.width, 3, &step))
-                : c.bytesPerPixel == 2 ? static_cast<void*>(kit::Malloc16uC1(c.width, 3, &step))
-                : c.bytesPerPixel == 3 ? static_cast<void*>(kit::Malloc8uC3(c.width, 3, &step))
-                                       : static_cast<void*>(kit::Malloc8uC4(c.width, 3, &step));
+        void* p = c.bytesPerPixel == 1   ? static_cast<void*>(kit::Malloc8uC1(c.width, 3, &step))
+                  : c.bytesPerPixel == 2 ? static_cast<void*>(kit::Malloc16uC1(c.width, 3, &step))
+                  : c.bytesPerPixel == 3 ? static_cast<void*>(kit::Malloc8uC3(c.width, 3, &step))
+                                         : static_cast<void*>(kit::Malloc8uC4(c.width, 3, &step));
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 64, 0u);
         EXPECT_EQ(step, c.step) << c.width << " x " << c.bytesPerPixel;

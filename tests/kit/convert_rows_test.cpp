@@ -46,9 +46,14 @@ TEST(KitConvertRows, PackedYuv444ToBgrIsReorderConvertReorder) {
         src.Fill(rng);
         for (const auto& order : kOrders) {
             Image fused(3 * w, h, 3, 2), chained(3 * w, h, 0, 7), yuv(3 * w, h, 0, 0);
-            ASSERT_EQ(kit::YuvToBgr8uC3R(src.data(), src.step, fused.data(), fused.step, {w, h}, order), 0);
-            ASSERT_EQ(kit::SwapChannels8uC3R(src.data(), src.step, yuv.data(), yuv.step, {w, h}, order), 0);
-            ASSERT_EQ(kit::YuvToRgb8uC3R(yuv.data(), yuv.step, chained.data(), chained.step, {w, h}), 0);
+            ASSERT_EQ(
+                kit::YuvToBgr8uC3R(src.data(), src.step, fused.data(), fused.step, {w, h}, order),
+                0);
+            ASSERT_EQ(
+                kit::SwapChannels8uC3R(src.data(), src.step, yuv.data(), yuv.step, {w, h}, order),
+                0);
+            ASSERT_EQ(
+                kit::YuvToRgb8uC3R(yuv.data(), yuv.step, chained.data(), chained.step, {w, h}), 0);
             ASSERT_EQ(kit::SwapChannels8uC3IR(chained.data(), chained.step, {w, h}, kRgbToBgr), 0);
             for (int y = 0; y < h; ++y)
                 ASSERT_EQ(0, std::memcmp(fused.row(y), chained.row(y), 3 * w)) << "row " << y;
@@ -62,10 +67,13 @@ TEST(KitConvertRows, Packed422ToBgrIsConvertReorder) {
         Image src(2 * w, h, 1, 3);
         src.Fill(rng);
         Image fused(3 * w, h, 1, 0), chained(3 * w, h, 2, 4);
-        ASSERT_EQ(kit::Yuv422ToBgr8uC2C3R(src.data(), src.step, fused.data(), fused.step, {w, h}), 0);
-        ASSERT_EQ(kit::Yuv422ToRgb8uC2C3R(src.data(), src.step, chained.data(), chained.step, {w, h}), 0);
+        ASSERT_EQ(kit::Yuv422ToBgr8uC2C3R(src.data(), src.step, fused.data(), fused.step, {w, h}),
+                  0);
+        ASSERT_EQ(
+            kit::Yuv422ToRgb8uC2C3R(src.data(), src.step, chained.data(), chained.step, {w, h}), 0);
         ASSERT_EQ(kit::SwapChannels8uC3IR(chained.data(), chained.step, {w, h}, kRgbToBgr), 0);
-        for (int y = 0; y < h; ++y) ASSERT_EQ(0, std::memcmp(fused.row(y), chained.row(y), 3 * w)) << "row " << y;
+        for (int y = 0; y < h; ++y)
+            ASSERT_EQ(0, std::memcmp(fused.row(y), chained.row(y), 3 * w)) << "row " << y;
     });
 }
 
@@ -81,10 +89,14 @@ TEST(KitConvertRows, UyvyToBgrIsSwapConvertReorder) {
         ASSERT_EQ(kit::Copy8uC1R(src.data(), src.step, staged.data(), staged.step, {2 * w, h}), 0);
         ASSERT_EQ(kit::SwapChannels8uC4IR(staged.data(), staged.step, {groups, h}, kUyvyToYuyv), 0);
         Image fused(3 * w, h, 2, 0), chained(3 * w, h, 0, 2);
-        ASSERT_EQ(kit::Yuv422ToRgb8uC2C3R(staged.data(), staged.step, chained.data(), chained.step, {w, h}), 0);
+        ASSERT_EQ(kit::Yuv422ToRgb8uC2C3R(staged.data(), staged.step, chained.data(), chained.step,
+                                          {w, h}),
+                  0);
         ASSERT_EQ(kit::SwapChannels8uC3IR(chained.data(), chained.step, {w, h}, kRgbToBgr), 0);
-        ASSERT_EQ(kit::Uyvy422ToBgr8uC2C3R(src.data(), src.step, fused.data(), fused.step, {w, h}), 0);
-        for (int y = 0; y < h; ++y) ASSERT_EQ(0, std::memcmp(fused.row(y), chained.row(y), 3 * w)) << "row " << y;
+        ASSERT_EQ(kit::Uyvy422ToBgr8uC2C3R(src.data(), src.step, fused.data(), fused.step, {w, h}),
+                  0);
+        for (int y = 0; y < h; ++y)
+            ASSERT_EQ(0, std::memcmp(fused.row(y), chained.row(y), 3 * w)) << "row " << y;
     });
 }
 
@@ -99,7 +111,8 @@ TEST(KitConvertRows, Planar422ToBgrIsConvertReorder) {
         ASSERT_EQ(kit::Yuv422ToBgr8uP3C3R(planes, steps, fused.data(), fused.step, {w, h}), 0);
         ASSERT_EQ(kit::Yuv422ToRgb8uP3C3R(planes, steps, chained.data(), chained.step, {w, h}), 0);
         ASSERT_EQ(kit::SwapChannels8uC3IR(chained.data(), chained.step, {w, h}, kRgbToBgr), 0);
-        for (int y = 0; y < h; ++y) ASSERT_EQ(0, std::memcmp(fused.row(y), chained.row(y), 3 * w)) << "row " << y;
+        for (int y = 0; y < h; ++y)
+            ASSERT_EQ(0, std::memcmp(fused.row(y), chained.row(y), 3 * w)) << "row " << y;
     });
 }
 
@@ -110,11 +123,18 @@ TEST(KitConvertRows, ShiftSaturateIsShiftThenConvert) {
         src.Fill(rng);
         for (uint32_t shift : {0u, 1u, 4u, 7u, 8u, 12u, 15u, 16u, 17u, 40u}) {
             Image shifted(2 * w, h, 0, 2), fused(w, h, 1, 1), chained(w, h, 0, 3);
-            ASSERT_EQ(kit::RShiftConvert16u8uC1R(src.as<uint16_t>(), src.step, shift, fused.data(), fused.step, {w, h}), 0);
-            ASSERT_EQ(kit::RShiftC16uC1R(src.as<uint16_t>(), src.step, shift, shifted.as<uint16_t>(), shifted.step, {w, h}), 0);
-            ASSERT_EQ(kit::Convert16u8uC1R(shifted.as<uint16_t>(), shifted.step, chained.data(), chained.step, {w, h}), 0);
+            ASSERT_EQ(kit::RShiftConvert16u8uC1R(src.as<uint16_t>(), src.step, shift, fused.data(),
+                                                 fused.step, {w, h}),
+                      0);
+            ASSERT_EQ(kit::RShiftC16uC1R(src.as<uint16_t>(), src.step, shift,
+                                         shifted.as<uint16_t>(), shifted.step, {w, h}),
+                      0);
+            ASSERT_EQ(kit::Convert16u8uC1R(shifted.as<uint16_t>(), shifted.step, chained.data(),
+                                           chained.step, {w, h}),
+                      0);
             for (int y = 0; y < h; ++y)
-                ASSERT_EQ(0, std::memcmp(fused.row(y), chained.row(y), w)) << "shift " << shift << ", row " << y;
+                ASSERT_EQ(0, std::memcmp(fused.row(y), chained.row(y), w))
+                    << "shift " << shift << ", row " << y;
         }
     });
 }
@@ -129,15 +149,21 @@ TEST(KitConvertRows, SixteenBitPacked422IsShiftSaturateThenConvert) {
         for (bool uyvy : {false, true})
             for (uint32_t shift : {0u, 2u, 6u, 8u, 16u}) {
                 Image bytes(2 * w, h, 0, 0), fused(3 * w, h, 1, 2), chained(3 * w, h, 0, 0);
-                const auto fusedOp = uyvy ? kit::RShiftUyvy422ToBgr16u8uC2C3R : kit::RShiftYuv422ToBgr16u8uC2C3R;
+                const auto fusedOp =
+                    uyvy ? kit::RShiftUyvy422ToBgr16u8uC2C3R : kit::RShiftYuv422ToBgr16u8uC2C3R;
                 const auto byteOp = uyvy ? kit::Uyvy422ToBgr8uC2C3R : kit::Yuv422ToBgr8uC2C3R;
-                ASSERT_EQ(fusedOp(src.as<uint16_t>(), src.step, shift, fused.data(), fused.step, {w, h}), 0);
-                ASSERT_EQ(kit::RShiftConvert16u8uC1R(src.as<uint16_t>(), src.step, shift, bytes.data(), bytes.step,
-                                                     {2 * w, h}), 0);
-                ASSERT_EQ(byteOp(bytes.data(), bytes.step, chained.data(), chained.step, {w, h}), 0);
+                ASSERT_EQ(
+                    fusedOp(src.as<uint16_t>(), src.step, shift, fused.data(), fused.step, {w, h}),
+                    0);
+                ASSERT_EQ(kit::RShiftConvert16u8uC1R(src.as<uint16_t>(), src.step, shift,
+                                                     bytes.data(), bytes.step, {2 * w, h}),
+                          0);
+                ASSERT_EQ(byteOp(bytes.data(), bytes.step, chained.data(), chained.step, {w, h}),
+                          0);
                 for (int y = 0; y < h; ++y)
                     ASSERT_EQ(0, std::memcmp(fused.row(y), chained.row(y), 3 * w))
-                        << (uyvy ? "U Y0 V Y1" : "Y0 U Y1 V") << ", shift " << shift << ", row " << y;
+                        << (uyvy ? "U Y0 V Y1" : "Y0 U Y1 V") << ", shift " << shift << ", row "
+                        << y;
             }
     });
 }
@@ -152,14 +178,22 @@ TEST(KitConvertRows, SixteenBitYuv444IsShiftReorderConvertReorder) {
         for (const auto& order : kOrders)
             for (uint32_t shift : {0u, 3u, 8u}) {
                 Image yuv(3 * w, h, 1, 5), fused(3 * w, h, 0, 1);
-                ASSERT_EQ(kit::RShiftYuvToBgr16u8uC3R(src.as<uint16_t>(), src.step, shift, order, yuv.data(), yuv.step,
-                                                      fused.data(), fused.step, {w, h}), 0);
+                ASSERT_EQ(kit::RShiftYuvToBgr16u8uC3R(src.as<uint16_t>(), src.step, shift, order,
+                                                      yuv.data(), yuv.step, fused.data(),
+                                                      fused.step, {w, h}),
+                          0);
                 Image bytes(3 * w, h, 0, 0), wantYuv(3 * w, h, 0, 0), chained(3 * w, h, 0, 0);
-                ASSERT_EQ(kit::RShiftConvert16u8uC1R(src.as<uint16_t>(), src.step, shift, bytes.data(), bytes.step,
-                                                     {3 * w, h}), 0);
-                ASSERT_EQ(kit::SwapChannels8uC3R(bytes.data(), bytes.step, wantYuv.data(), wantYuv.step, {w, h}, order), 0);
-                ASSERT_EQ(kit::YuvToRgb8uC3R(wantYuv.data(), wantYuv.step, chained.data(), chained.step, {w, h}), 0);
-                ASSERT_EQ(kit::SwapChannels8uC3IR(chained.data(), chained.step, {w, h}, kRgbToBgr), 0);
+                ASSERT_EQ(kit::RShiftConvert16u8uC1R(src.as<uint16_t>(), src.step, shift,
+                                                     bytes.data(), bytes.step, {3 * w, h}),
+                          0);
+                ASSERT_EQ(kit::SwapChannels8uC3R(bytes.data(), bytes.step, wantYuv.data(),
+                                                 wantYuv.step, {w, h}, order),
+                          0);
+                ASSERT_EQ(kit::YuvToRgb8uC3R(wantYuv.data(), wantYuv.step, chained.data(),
+                                             chained.step, {w, h}),
+                          0);
+                ASSERT_EQ(kit::SwapChannels8uC3IR(chained.data(), chained.step, {w, h}, kRgbToBgr),
+                          0);
                 for (int y = 0; y < h; ++y) {
                     ASSERT_EQ(0, std::memcmp(yuv.row(y), wantYuv.row(y), 3 * w)) << "row " << y;
                     ASSERT_EQ(0, std::memcmp(fused.row(y), chained.row(y), 3 * w)) << "row " << y;
@@ -187,14 +221,19 @@ TEST(KitConvertRows, Packed12FollowsTheLayouts) {
                 for (bool highFirst : {false, true})
                     for (uint32_t shift : {0u, 2u, 4u, 8u, 13u}) {
                         Image dst(w, h, 1, 3);
-                        ASSERT_EQ(kit::Packed12To8uC1R(stream.data(), first, shift, dst.data(), dst.step, {w, h},
-                                                       highFirst), 0);
+                        ASSERT_EQ(kit::Packed12To8uC1R(stream.data(), first, shift, dst.data(),
+                                                       dst.step, {w, h}, highFirst),
+                                  0);
                         for (int y = 0; y < h; ++y)
                             for (int x = 0; x < w; ++x) {
-                                const uint32_t v = Pixel12(stream, first + static_cast<int64_t>(w) * y + x, highFirst) >> shift;
+                                const uint32_t v =
+                                    Pixel12(stream, first + static_cast<int64_t>(w) * y + x,
+                                            highFirst) >>
+                                    shift;
                                 ASSERT_EQ(dst.row(y)[x], std::min(v, 255u))
-                                    << "first " << first << ", h " << h << ", high first " << highFirst
-                                    << ", shift " << shift << ", pixel " << x << "," << y;
+                                    << "first " << first << ", h " << h << ", high first "
+                                    << highFirst << ", shift " << shift << ", pixel " << x << ","
+                                    << y;
                             }
                     }
             }
@@ -225,7 +264,8 @@ TEST(KitConvertRows, WorkedExamples) {
         } cases[] = {{2, 128, 64, 255}, {1, 255, 128, 255}, {0, 255, 255, 255}};
         for (const auto& c : cases) {
             std::vector<uint8_t> bgr(27);
-            ASSERT_EQ(kit::Unpack101010To8uC3R(words.data(), 36, c.shift, bgr.data(), 27, {9, 1}), 0);
+            ASSERT_EQ(kit::Unpack101010To8uC3R(words.data(), 36, c.shift, bgr.data(), 27, {9, 1}),
+                      0);
             for (int i = 0; i < 9; ++i) {
                 EXPECT_EQ(bgr[3 * i], c.b) << kittest::PathName(path) << " shift " << c.shift;
                 EXPECT_EQ(bgr[3 * i + 1], c.g) << kittest::PathName(path) << " shift " << c.shift;

@@ -18,12 +18,18 @@ namespace kittest {
 // storage ends right after the last row, so AddressSanitizer sees any read past it.
 struct Image {
     Image(int rowBytes_, int height_, int offset_, int padding)
-        : rowBytes(rowBytes_), height(height_), step(rowBytes_ + padding), offset(offset_),
-          storage(static_cast<size_t>(offset_) + static_cast<size_t>(step) * (height_ - 1) + rowBytes_) {}
+        : rowBytes(rowBytes_),
+          height(height_),
+          step(rowBytes_ + padding),
+          offset(offset_),
+          storage(static_cast<size_t>(offset_) + static_cast<size_t>(step) * (height_ - 1) +
+                  rowBytes_) {}
     uint8_t* data() { return storage.data() + offset; }
     uint8_t* row(int y) { return data() + static_cast<size_t>(step) * y; }
     template <typename T>
-    T* as() { return reinterpret_cast<T*>(data()); }
+    T* as() {
+        return reinterpret_cast<T*>(data());
+    }
     void Fill(std::mt19937& rng) {
         for (auto& b : storage) b = static_cast<uint8_t>(rng());
     }
@@ -33,10 +39,14 @@ struct Image {
 
 inline const char* PathName(kit::CodePath p) {
     switch (p) {
-        case kit::CodePath::kScalar: return "scalar";
-        case kit::CodePath::kSse2: return "sse2";
-        case kit::CodePath::kSsse3: return "ssse3";
-        case kit::CodePath::kAvx2: return "avx2";
+        case kit::CodePath::kScalar:
+            return "scalar";
+        case kit::CodePath::kSse2:
+            return "sse2";
+        case kit::CodePath::kSsse3:
+            return "ssse3";
+        case kit::CodePath::kAvx2:
+            return "avx2";
     }
     return "?";
 }

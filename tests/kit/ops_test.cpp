@@ -44,9 +44,13 @@ std::function<int(int, int)> Bytes(int perPixel) {
 std::vector<OpCase> Cases() {
     std::vector<OpCase> cases = {
         {"Copy8uC1R", 1, Bytes(1), 1, 1, false,
-         [](std::vector<Image>& s, Image& d, kit::Size z) { kit::Copy8uC1R(s[0].data(), s[0].step, d.data(), d.step, z); }},
+         [](std::vector<Image>& s, Image& d, kit::Size z) {
+             kit::Copy8uC1R(s[0].data(), s[0].step, d.data(), d.step, z);
+         }},
         {"Copy8uC3R", 1, Bytes(3), 3, 1, false,
-         [](std::vector<Image>& s, Image& d, kit::Size z) { kit::Copy8uC3R(s[0].data(), s[0].step, d.data(), d.step, z); }},
+         [](std::vector<Image>& s, Image& d, kit::Size z) {
+             kit::Copy8uC3R(s[0].data(), s[0].step, d.data(), d.step, z);
+         }},
         {"Copy16uC1R", 1, Bytes(2), 2, 2, false,
          [](std::vector<Image>& s, Image& d, kit::Size z) {
              kit::Copy16uC1R(s[0].as<uint16_t>(), s[0].step, d.as<uint16_t>(), d.step, z);
@@ -60,15 +64,21 @@ std::vector<OpCase> Cases() {
              kit::SwapChannels8uC3R(d.data(), d.step, d.data(), d.step, z, kOrder3Dup);
          }},
         {"SwapChannels8uC3IR", 0, Bytes(3), 3, 1, true,
-         [](std::vector<Image>&, Image& d, kit::Size z) { kit::SwapChannels8uC3IR(d.data(), d.step, z, kOrder3); }},
+         [](std::vector<Image>&, Image& d, kit::Size z) {
+             kit::SwapChannels8uC3IR(d.data(), d.step, z, kOrder3);
+         }},
         {"SwapChannels8uC4IR", 0, Bytes(4), 4, 1, true,
-         [](std::vector<Image>&, Image& d, kit::Size z) { kit::SwapChannels8uC4IR(d.data(), d.step, z, kOrder4); }},
+         [](std::vector<Image>&, Image& d, kit::Size z) {
+             kit::SwapChannels8uC4IR(d.data(), d.step, z, kOrder4);
+         }},
         {"RShiftC16uC1R", 1, Bytes(2), 2, 2, false,
          [](std::vector<Image>& s, Image& d, kit::Size z) {
              kit::RShiftC16uC1R(s[0].as<uint16_t>(), s[0].step, 5, d.as<uint16_t>(), d.step, z);
          }},
         {"RShiftC16uC1IR", 0, Bytes(2), 2, 2, true,
-         [](std::vector<Image>&, Image& d, kit::Size z) { kit::RShiftC16uC1IR(3, d.as<uint16_t>(), d.step, z); }},
+         [](std::vector<Image>&, Image& d, kit::Size z) {
+             kit::RShiftC16uC1IR(3, d.as<uint16_t>(), d.step, z);
+         }},
         {"Convert16u8uC1R", 1, Bytes(2), 1, 2, false,
          [](std::vector<Image>& s, Image& d, kit::Size z) {
              kit::Convert16u8uC1R(s[0].as<uint16_t>(), s[0].step, d.data(), d.step, z);
@@ -80,12 +90,15 @@ std::vector<OpCase> Cases() {
              kit::Copy8uP3C3R(planes, s[0].step, d.data(), d.step, z);
          }},
         {"YuvToRgb8uC3R", 1, Bytes(3), 3, 1, false,
-         [](std::vector<Image>& s, Image& d, kit::Size z) { kit::YuvToRgb8uC3R(s[0].data(), s[0].step, d.data(), d.step, z); }},
+         [](std::vector<Image>& s, Image& d, kit::Size z) {
+             kit::YuvToRgb8uC3R(s[0].data(), s[0].step, d.data(), d.step, z);
+         }},
         {"Yuv422ToRgb8uC2C3R", 1, Bytes(2), 3, 1, false,
          [](std::vector<Image>& s, Image& d, kit::Size z) {
              kit::Yuv422ToRgb8uC2C3R(s[0].data(), s[0].step, d.data(), d.step, z);
          }},
-        {"Yuv422ToRgb8uP3C3R", 3, [](int w, int plane) { return plane == 0 ? w : std::max(1, w / 2); }, 3, 1, false,
+        {"Yuv422ToRgb8uP3C3R", 3,
+         [](int w, int plane) { return plane == 0 ? w : std::max(1, w / 2); }, 3, 1, false,
          [](std::vector<Image>& s, Image& d, kit::Size z) {
              const uint8_t* planes[3] = {s[0].data(), s[1].data(), s[2].data()};
              const int steps[3] = {s[0].step, s[1].step, s[2].step};
@@ -101,8 +114,10 @@ std::vector<OpCase> Cases() {
                      [](std::vector<Image>& s, Image& d, kit::Size z) {
                          kit::Uyvy422ToBgr8uC2C3R(s[0].data(), s[0].step, d.data(), d.step, z);
                      }});
-    cases.push_back({"Yuv422ToBgr8uP3C3R", 3, [](int w, int plane) { return plane == 0 ? w : std::max(1, w / 2); },
-                     3, 1, false, [](std::vector<Image>& s, Image& d, kit::Size z) {
+    cases.push_back({"Yuv422ToBgr8uP3C3R", 3,
+                     [](int w, int plane) { return plane == 0 ? w : std::max(1, w / 2); }, 3, 1,
+                     false,
+                     [](std::vector<Image>& s, Image& d, kit::Size z) {
                          const uint8_t* planes[3] = {s[0].data(), s[1].data(), s[2].data()};
                          const int steps[3] = {s[0].step, s[1].step, s[2].step};
                          kit::Yuv422ToBgr8uP3C3R(planes, steps, d.data(), d.step, z);
@@ -110,19 +125,23 @@ std::vector<OpCase> Cases() {
     for (uint32_t shift : {0u, 3u, 8u, 17u}) {
         cases.push_back({"RShiftConvert16u8uC1R", 1, Bytes(2), 1, 2, false,
                          [shift](std::vector<Image>& s, Image& d, kit::Size z) {
-                             kit::RShiftConvert16u8uC1R(s[0].as<uint16_t>(), s[0].step, shift, d.data(), d.step, z);
+                             kit::RShiftConvert16u8uC1R(s[0].as<uint16_t>(), s[0].step, shift,
+                                                        d.data(), d.step, z);
                          }});
         cases.push_back({"RShiftYuv422ToBgr16u8uC2C3R", 1, Bytes(4), 3, 2, false,
                          [shift](std::vector<Image>& s, Image& d, kit::Size z) {
-                             kit::RShiftYuv422ToBgr16u8uC2C3R(s[0].as<uint16_t>(), s[0].step, shift, d.data(), d.step, z);
+                             kit::RShiftYuv422ToBgr16u8uC2C3R(s[0].as<uint16_t>(), s[0].step, shift,
+                                                              d.data(), d.step, z);
                          }});
         cases.push_back({"RShiftUyvy422ToBgr16u8uC2C3R", 1, Bytes(4), 3, 2, false,
                          [shift](std::vector<Image>& s, Image& d, kit::Size z) {
-                             kit::RShiftUyvy422ToBgr16u8uC2C3R(s[0].as<uint16_t>(), s[0].step, shift, d.data(), d.step, z);
+                             kit::RShiftUyvy422ToBgr16u8uC2C3R(s[0].as<uint16_t>(), s[0].step,
+                                                               shift, d.data(), d.step, z);
                          }});
         cases.push_back({"Unpack101010To8uC3R", 1, Bytes(4), 3, 1, false,
                          [shift](std::vector<Image>& s, Image& d, kit::Size z) {
-                             kit::Unpack101010To8uC3R(s[0].data(), s[0].step, shift, d.data(), d.step, z);
+                             kit::Unpack101010To8uC3R(s[0].data(), s[0].step, shift, d.data(),
+                                                      d.step, z);
                          }});
     }
     for (const auto& c : kOrders3) {
@@ -134,15 +153,17 @@ std::vector<OpCase> Cases() {
         cases.push_back({"RShiftYuvToBgr16u8uC3R", 1, Bytes(6), 3, 2, false,
                          [order](std::vector<Image>& s, Image& d, kit::Size z) {
                              std::vector<uint8_t> yuv(static_cast<size_t>(3 * z.width) * z.height);
-                             kit::RShiftYuvToBgr16u8uC3R(s[0].as<uint16_t>(), s[0].step, 2, order, yuv.data(),
-                                                         3 * z.width, d.data(), d.step, z);
+                             kit::RShiftYuvToBgr16u8uC3R(s[0].as<uint16_t>(), s[0].step, 2, order,
+                                                         yuv.data(), 3 * z.width, d.data(), d.step,
+                                                         z);
                          }});
     }
     for (const auto& c : kOrders3) {
         const int* order = c.order;
         cases.push_back({c.copyName, 1, Bytes(3), 3, 1, false,
                          [order](std::vector<Image>& s, Image& d, kit::Size z) {
-                             kit::SwapChannels8uC3R(s[0].data(), s[0].step, d.data(), d.step, z, order);
+                             kit::SwapChannels8uC3R(s[0].data(), s[0].step, d.data(), d.step, z,
+                                                    order);
                          }});
         cases.push_back({c.inPlaceName, 0, Bytes(3), 3, 1, true,
                          [order](std::vector<Image>&, Image& d, kit::Size z) {
@@ -152,7 +173,9 @@ std::vector<OpCase> Cases() {
     return cases;
 }
 
-int RandomMultiple(std::mt19937& rng, int below, int of) { return static_cast<int>(rng() % below) / of * of; }
+int RandomMultiple(std::mt19937& rng, int below, int of) {
+    return static_cast<int>(rng() % below) / of * of;
+}
 
 // Every SIMD path writes exactly the reference bytes, row padding included, on images of
 // every small width, at unaligned addresses and strides.
@@ -168,8 +191,11 @@ TEST(KitOps, EverySimdPathMatchesTheReference) {
                 const int sharedPad = RandomMultiple(rng, 40, a);
                 std::vector<Image> src;
                 for (int p = 0; p < op.srcPlanes; ++p) {
-                    const int pad = op.name == std::string("Copy8uP3C3R") ? sharedPad : RandomMultiple(rng, 40, a);
-                    src.emplace_back(op.srcRowBytes(width, p), height, RandomMultiple(rng, 64, a), pad);
+                    const int pad = op.name == std::string("Copy8uP3C3R")
+                                        ? sharedPad
+                                        : RandomMultiple(rng, 40, a);
+                    src.emplace_back(op.srcRowBytes(width, p), height, RandomMultiple(rng, 64, a),
+                                     pad);
                     src.back().Fill(rng);
                 }
                 const int dstRow = op.inPlace ? op.srcRowBytes(width, 0) : width * op.dstPixelBytes;
@@ -194,7 +220,9 @@ TEST(KitOps, EverySimdPathMatchesTheReference) {
 // The reference path against the operations' definitions.
 class KitOpsReference : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(kit::SelectCodePath(kit::CodePath::kScalar), kit::kStatusOk); }
+    void SetUp() override {
+        ASSERT_EQ(kit::SelectCodePath(kit::CodePath::kScalar), kit::kStatusOk);
+    }
     kittest::PathGuard guard_;
     std::mt19937 rng_{99};
     static constexpr int kW = 37, kH = 5;
@@ -207,9 +235,10 @@ TEST_F(KitOpsReference, CopiesTouchOnlyTheRows) {
         dst.Fill(rng_);
         const Image before = dst;
         const kit::Size size{kW, kH};
-        int status = bpp == 1 ? kit::Copy8uC1R(src.data(), src.step, dst.data(), dst.step, size)
-                   : bpp == 3 ? kit::Copy8uC3R(src.data(), src.step, dst.data(), dst.step, size)
-                              : kit::Copy16uC1R(src.as<uint16_t>(), src.step, dst.as<uint16_t>(), dst.step, size);
+        int status = bpp == 1   ? kit::Copy8uC1R(src.data(), src.step, dst.data(), dst.step, size)
+                     : bpp == 3 ? kit::Copy8uC3R(src.data(), src.step, dst.data(), dst.step, size)
+                                : kit::Copy16uC1R(src.as<uint16_t>(), src.step, dst.as<uint16_t>(),
+                                                  dst.step, size);
         ASSERT_EQ(status, kit::kStatusOk);
         Image want = before;
         for (int y = 0; y < kH; ++y) std::memcpy(want.row(y), src.row(y), kW * bpp);
@@ -222,10 +251,12 @@ TEST_F(KitOpsReference, ReordersFollowTheOrder) {
     for (const auto& order : orders) {
         Image src(kW * 3, kH, 1, 5), dst(kW * 3, kH, 3, 7);
         src.Fill(rng_);
-        ASSERT_EQ(kit::SwapChannels8uC3R(src.data(), src.step, dst.data(), dst.step, {kW, kH}, order),
-                  kit::kStatusOk);
+        ASSERT_EQ(
+            kit::SwapChannels8uC3R(src.data(), src.step, dst.data(), dst.step, {kW, kH}, order),
+            kit::kStatusOk);
         Image inPlace = src;
-        ASSERT_EQ(kit::SwapChannels8uC3IR(inPlace.data(), inPlace.step, {kW, kH}, order), kit::kStatusOk);
+        ASSERT_EQ(kit::SwapChannels8uC3IR(inPlace.data(), inPlace.step, {kW, kH}, order),
+                  kit::kStatusOk);
         Image four(kW * 4, kH, 0, 3);
         four.Fill(rng_);
         const Image four0 = four;
@@ -237,7 +268,8 @@ TEST_F(KitOpsReference, ReordersFollowTheOrder) {
                         EXPECT_EQ(dst.row(y)[3 * x + k], src.row(y)[3 * x + order[k]]);
                         EXPECT_EQ(inPlace.row(y)[3 * x + k], src.row(y)[3 * x + order[k]]);
                     }
-                    EXPECT_EQ(four.row(y)[4 * x + k], four0.storage[four0.offset + y * four0.step + 4 * x + order[k]]);
+                    EXPECT_EQ(four.row(y)[4 * x + k],
+                              four0.storage[four0.offset + y * four0.step + 4 * x + order[k]]);
                 }
     }
 }
@@ -247,16 +279,19 @@ TEST_F(KitOpsReference, ShiftsAndSaturation) {
     src.Fill(rng_);
     for (uint32_t shift : {0u, 1u, 7u, 8u, 15u, 16u, 17u, 40u}) {
         Image dst(kW * 2, kH, 2, 4);
-        ASSERT_EQ(kit::RShiftC16uC1R(src.as<uint16_t>(), src.step, shift, dst.as<uint16_t>(), dst.step, {kW, kH}),
+        ASSERT_EQ(kit::RShiftC16uC1R(src.as<uint16_t>(), src.step, shift, dst.as<uint16_t>(),
+                                     dst.step, {kW, kH}),
                   kit::kStatusOk);
         Image inPlace = src;
-        ASSERT_EQ(kit::RShiftC16uC1IR(shift, inPlace.as<uint16_t>(), inPlace.step, {kW, kH}), kit::kStatusOk);
+        ASSERT_EQ(kit::RShiftC16uC1IR(shift, inPlace.as<uint16_t>(), inPlace.step, {kW, kH}),
+                  kit::kStatusOk);
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x) {
                 const uint16_t v = reinterpret_cast<uint16_t*>(src.row(y))[x];
                 const uint16_t want = shift > 15 ? 0 : static_cast<uint16_t>(v >> shift);
                 EXPECT_EQ(reinterpret_cast<uint16_t*>(dst.row(y))[x], want) << "shift " << shift;
-                EXPECT_EQ(reinterpret_cast<uint16_t*>(inPlace.row(y))[x], want) << "shift " << shift;
+                EXPECT_EQ(reinterpret_cast<uint16_t*>(inPlace.row(y))[x], want)
+                    << "shift " << shift;
             }
     }
     const uint16_t words[] = {0, 1, 254, 255, 256, 4095, 32768, 65535};
@@ -282,59 +317,136 @@ TEST_F(KitOpsReference, PlanesToPacked) {
 TEST(KitOps, BadInputFailsAndWritesNothing) {
     struct Bad {
         const char* name;
-        std::function<int(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep, kit::Size)> run;
+        std::function<int(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep, kit::Size)>
+            run;
         int srcPixelBytes, dstPixelBytes;
     };
     static uint8_t planeBuf[3][4096];
     const std::vector<Bad> ops = {
-        {"Copy8uC1R", [](auto s, int ss, auto d, int ds, kit::Size z) { return kit::Copy8uC1R(s, ss, d, ds, z); }, 1, 1},
-        {"Copy8uC3R", [](auto s, int ss, auto d, int ds, kit::Size z) { return kit::Copy8uC3R(s, ss, d, ds, z); }, 3, 3},
-        {"Copy16uC1R", [](auto s, int ss, auto d, int ds, kit::Size z) {
-             return kit::Copy16uC1R(reinterpret_cast<const uint16_t*>(s), ss, reinterpret_cast<uint16_t*>(d), ds, z); }, 2, 2},
-        {"SwapChannels8uC3R", [](auto s, int ss, auto d, int ds, kit::Size z) {
-             return kit::SwapChannels8uC3R(s, ss, d, ds, z, kOrder3); }, 3, 3},
-        {"SwapChannels8uC3IR", [](auto s, int, auto d, int ds, kit::Size z) {
-             return s ? kit::SwapChannels8uC3IR(d, ds, z, kOrder3) : kit::SwapChannels8uC3IR(nullptr, ds, z, kOrder3); }, 3, 3},
-        {"SwapChannels8uC4IR", [](auto s, int, auto d, int ds, kit::Size z) {
-             return s ? kit::SwapChannels8uC4IR(d, ds, z, kOrder4) : kit::SwapChannels8uC4IR(nullptr, ds, z, kOrder4); }, 4, 4},
-        {"RShiftC16uC1R", [](auto s, int ss, auto d, int ds, kit::Size z) {
-             return kit::RShiftC16uC1R(reinterpret_cast<const uint16_t*>(s), ss, 2, reinterpret_cast<uint16_t*>(d), ds, z); }, 2, 2},
-        {"RShiftC16uC1IR", [](auto s, int, auto d, int ds, kit::Size z) {
-             return kit::RShiftC16uC1IR(2, s ? reinterpret_cast<uint16_t*>(d) : nullptr, ds, z); }, 2, 2},
-        {"Convert16u8uC1R", [](auto s, int ss, auto d, int ds, kit::Size z) {
-             return kit::Convert16u8uC1R(reinterpret_cast<const uint16_t*>(s), ss, d, ds, z); }, 2, 1},
-        {"Copy8uP3C3R", [](auto s, int ss, auto d, int ds, kit::Size z) {
+        {"Copy8uC1R",
+         [](auto s, int ss, auto d, int ds, kit::Size z) {
+             return kit::Copy8uC1R(s, ss, d, ds, z);
+         },
+         1, 1},
+        {"Copy8uC3R",
+         [](auto s, int ss, auto d, int ds, kit::Size z) {
+             return kit::Copy8uC3R(s, ss, d, ds, z);
+         },
+         3, 3},
+        {"Copy16uC1R",
+         [](auto s, int ss, auto d, int ds, kit::Size z) {
+             return kit::Copy16uC1R(reinterpret_cast<const uint16_t*>(s), ss,
+                                    reinterpret_cast<uint16_t*>(d), ds, z);
+         },
+         2, 2},
+        {"SwapChannels8uC3R",
+         [](auto s, int ss, auto d, int ds, kit::Size z) {
+             return kit::SwapChannels8uC3R(s, ss, d, ds, z, kOrder3);
+         },
+         3, 3},
+        {"SwapChannels8uC3IR",
+         [](auto s, int, auto d, int ds, kit::Size z) {
+             return s ? kit::SwapChannels8uC3IR(d, ds, z, kOrder3)
+                      : kit::SwapChannels8uC3IR(nullptr, ds, z, kOrder3);
+         },
+         3, 3},
+        {"SwapChannels8uC4IR",
+         [](auto s, int, auto d, int ds, kit::Size z) {
+             return s ? kit::SwapChannels8uC4IR(d, ds, z, kOrder4)
+                      : kit::SwapChannels8uC4IR(nullptr, ds, z, kOrder4);
+         },
+         4, 4},
+        {"RShiftC16uC1R",
+         [](auto s, int ss, auto d, int ds, kit::Size z) {
+             return kit::RShiftC16uC1R(reinterpret_cast<const uint16_t*>(s), ss, 2,
+                                       reinterpret_cast<uint16_t*>(d), ds, z);
+         },
+         2, 2},
+        {"RShiftC16uC1IR",
+         [](auto s, int, auto d, int ds, kit::Size z) {
+             return kit::RShiftC16uC1IR(2, s ? reinterpret_cast<uint16_t*>(d) : nullptr, ds, z);
+         },
+         2, 2},
+        {"Convert16u8uC1R",
+         [](auto s, int ss, auto d, int ds, kit::Size z) {
+             return kit::Convert16u8uC1R(reinterpret_cast<const uint16_t*>(s), ss, d, ds, z);
+         },
+         2, 1},
+        {"Copy8uP3C3R",
+         [](auto s, int ss, auto d, int ds, kit::Size z) {
              const uint8_t* p[3] = {s, planeBuf[1], planeBuf[2]};
-             return kit::Copy8uP3C3R(p, ss, d, ds, z); }, 1, 3},
-        {"YuvToRgb8uC3R", [](auto s, int ss, auto d, int ds, kit::Size z) { return kit::YuvToRgb8uC3R(s, ss, d, ds, z); }, 3, 3},
-        {"Yuv422ToRgb8uC2C3R", [](auto s, int ss, auto d, int ds, kit::Size z) {
-             return kit::Yuv422ToRgb8uC2C3R(s, ss, d, ds, z); }, 2, 3},
-        {"Yuv422ToRgb8uP3C3R", [](auto s, int ss, auto d, int ds, kit::Size z) {
+             return kit::Copy8uP3C3R(p, ss, d, ds, z);
+         },
+         1, 3},
+        {"YuvToRgb8uC3R",
+         [](auto s, int ss, auto d, int ds, kit::Size z) {
+             return kit::YuvToRgb8uC3R(s, ss, d, ds, z);
+         },
+         3, 3},
+        {"Yuv422ToRgb8uC2C3R",
+         [](auto s, int ss, auto d, int ds, kit::Size z) {
+             return kit::Yuv422ToRgb8uC2C3R(s, ss, d, ds, z);
+         },
+         2, 3},
+        {"Yuv422ToRgb8uP3C3R",
+         [](auto s, int ss, auto d, int ds, kit::Size z) {
              const uint8_t* p[3] = {s, planeBuf[1], planeBuf[2]};
              const int steps[3] = {ss, 2048, 2048};
-             return kit::Yuv422ToRgb8uP3C3R(p, steps, d, ds, z); }, 1, 3},
-        {"YuvToBgr8uC3R", [](auto s, int ss, auto d, int ds, kit::Size z) {
-             return kit::YuvToBgr8uC3R(s, ss, d, ds, z, kOrder3); }, 3, 3},
-        {"Yuv422ToBgr8uC2C3R", [](auto s, int ss, auto d, int ds, kit::Size z) {
-             return kit::Yuv422ToBgr8uC2C3R(s, ss, d, ds, z); }, 2, 3},
-        {"Uyvy422ToBgr8uC2C3R", [](auto s, int ss, auto d, int ds, kit::Size z) {
-             return kit::Uyvy422ToBgr8uC2C3R(s, ss, d, ds, z); }, 2, 3},
-        {"Yuv422ToBgr8uP3C3R", [](auto s, int ss, auto d, int ds, kit::Size z) {
+             return kit::Yuv422ToRgb8uP3C3R(p, steps, d, ds, z);
+         },
+         1, 3},
+        {"YuvToBgr8uC3R",
+         [](auto s, int ss, auto d, int ds, kit::Size z) {
+             return kit::YuvToBgr8uC3R(s, ss, d, ds, z, kOrder3);
+         },
+         3, 3},
+        {"Yuv422ToBgr8uC2C3R",
+         [](auto s, int ss, auto d, int ds, kit::Size z) {
+             return kit::Yuv422ToBgr8uC2C3R(s, ss, d, ds, z);
+         },
+         2, 3},
+        {"Uyvy422ToBgr8uC2C3R",
+         [](auto s, int ss, auto d, int ds, kit::Size z) {
+             return kit::Uyvy422ToBgr8uC2C3R(s, ss, d, ds, z);
+         },
+         2, 3},
+        {"Yuv422ToBgr8uP3C3R",
+         [](auto s, int ss, auto d, int ds, kit::Size z) {
              const uint8_t* p[3] = {s, planeBuf[1], planeBuf[2]};
              const int steps[3] = {ss, 2048, 2048};
-             return kit::Yuv422ToBgr8uP3C3R(p, steps, d, ds, z); }, 1, 3},
-        {"RShiftConvert16u8uC1R", [](auto s, int ss, auto d, int ds, kit::Size z) {
-             return kit::RShiftConvert16u8uC1R(reinterpret_cast<const uint16_t*>(s), ss, 2, d, ds, z); }, 2, 1},
-        {"RShiftYuv422ToBgr16u8uC2C3R", [](auto s, int ss, auto d, int ds, kit::Size z) {
-             return kit::RShiftYuv422ToBgr16u8uC2C3R(reinterpret_cast<const uint16_t*>(s), ss, 2, d, ds, z); }, 4, 3},
-        {"RShiftUyvy422ToBgr16u8uC2C3R", [](auto s, int ss, auto d, int ds, kit::Size z) {
-             return kit::RShiftUyvy422ToBgr16u8uC2C3R(reinterpret_cast<const uint16_t*>(s), ss, 2, d, ds, z); }, 4, 3},
-        {"Unpack101010To8uC3R", [](auto s, int ss, auto d, int ds, kit::Size z) {
-             return kit::Unpack101010To8uC3R(s, ss, 2, d, ds, z); }, 4, 3},
-        {"RShiftYuvToBgr16u8uC3R", [](auto s, int ss, auto d, int ds, kit::Size z) {
+             return kit::Yuv422ToBgr8uP3C3R(p, steps, d, ds, z);
+         },
+         1, 3},
+        {"RShiftConvert16u8uC1R",
+         [](auto s, int ss, auto d, int ds, kit::Size z) {
+             return kit::RShiftConvert16u8uC1R(reinterpret_cast<const uint16_t*>(s), ss, 2, d, ds,
+                                               z);
+         },
+         2, 1},
+        {"RShiftYuv422ToBgr16u8uC2C3R",
+         [](auto s, int ss, auto d, int ds, kit::Size z) {
+             return kit::RShiftYuv422ToBgr16u8uC2C3R(reinterpret_cast<const uint16_t*>(s), ss, 2, d,
+                                                     ds, z);
+         },
+         4, 3},
+        {"RShiftUyvy422ToBgr16u8uC2C3R",
+         [](auto s, int ss, auto d, int ds, kit::Size z) {
+             return kit::RShiftUyvy422ToBgr16u8uC2C3R(reinterpret_cast<const uint16_t*>(s), ss, 2,
+                                                      d, ds, z);
+         },
+         4, 3},
+        {"Unpack101010To8uC3R",
+         [](auto s, int ss, auto d, int ds, kit::Size z) {
+             return kit::Unpack101010To8uC3R(s, ss, 2, d, ds, z);
+         },
+         4, 3},
+        {"RShiftYuvToBgr16u8uC3R",
+         [](auto s, int ss, auto d, int ds, kit::Size z) {
              static uint8_t yuv[4096];
-             return kit::RShiftYuvToBgr16u8uC3R(reinterpret_cast<const uint16_t*>(s), ss, 2, kOrder3, yuv, 3 * 8,
-                                                d, ds, z); }, 6, 3},
+             return kit::RShiftYuvToBgr16u8uC3R(reinterpret_cast<const uint16_t*>(s), ss, 2,
+                                                kOrder3, yuv, 3 * 8, d, ds, z);
+         },
+         6, 3},
     };
     const int w = 8, h = 4;
     std::vector<uint8_t> src(4096, 7);
@@ -372,10 +484,12 @@ TEST(KitOps, BadInputFailsAndWritesNothing) {
     std::vector<uint8_t> dst(4096, 0xA5);
     const std::vector<uint8_t> untouched = dst;
     const int badOrder3[3] = {0, 3, 1}, badOrder4[4] = {0, 1, -1, 2};
-    EXPECT_NE(kit::SwapChannels8uC3R(src.data(), 24, dst.data(), 24, {w, h}, badOrder3), kit::kStatusOk);
+    EXPECT_NE(kit::SwapChannels8uC3R(src.data(), 24, dst.data(), 24, {w, h}, badOrder3),
+              kit::kStatusOk);
     EXPECT_NE(kit::SwapChannels8uC3IR(dst.data(), 24, {w, h}, badOrder3), kit::kStatusOk);
     EXPECT_NE(kit::SwapChannels8uC4IR(dst.data(), 32, {w, h}, badOrder4), kit::kStatusOk);
-    EXPECT_NE(kit::SwapChannels8uC3R(src.data(), 24, dst.data(), 24, {w, h}, nullptr), kit::kStatusOk);
+    EXPECT_NE(kit::SwapChannels8uC3R(src.data(), 24, dst.data(), 24, {w, h}, nullptr),
+              kit::kStatusOk);
     const uint8_t* twoPlanes[3] = {src.data(), src.data(), nullptr};
     EXPECT_NE(kit::Copy8uP3C3R(twoPlanes, 8, dst.data(), 24, {w, h}), kit::kStatusOk);
     EXPECT_NE(kit::Copy8uP3C3R(nullptr, 8, dst.data(), 24, {w, h}), kit::kStatusOk);

@@ -20,9 +20,18 @@ struct Fake {
 Fake g_fake;
 
 const TKitStartupCalls kFakeCalls = {
-    [] { ++g_fake.initCalls; return g_fake.initStatus; },
-    [] { ++g_fake.queryCalls; return g_fake.cpuType; },
-    [](int type) { g_fake.initCpuCalls.push_back(type); return g_fake.initCpuStatus; },
+    [] {
+        ++g_fake.initCalls;
+        return g_fake.initStatus;
+    },
+    [] {
+        ++g_fake.queryCalls;
+        return g_fake.cpuType;
+    },
+    [](int type) {
+        g_fake.initCpuCalls.push_back(type);
+        return g_fake.initCpuStatus;
+    },
 };
 
 class KitStartup : public ::testing::Test {
@@ -61,13 +70,15 @@ TEST_F(KitStartup, ForcedClassStartsItAndReportsFailures) {
     g_fake = Fake();
     g_fake.initStatus = 2;
     g_fake.initCpuStatus = 5;
-    EXPECT_EQ(Run(5), "Failed to correctly init internal processing for detected CPU (error code: 7).");
+    EXPECT_EQ(Run(5),
+              "Failed to correctly init internal processing for detected CPU (error code: 7).");
     EXPECT_FALSE(result_);
     EXPECT_EQ(out_, 5u);
 
     g_fake = Fake();
     g_fake.initCpuStatus = kit::kStatusCpuNotSupported;
-    EXPECT_EQ(Run(0x11), "Failed to correctly init internal processing for detected CPU (error code: -1001).");
+    EXPECT_EQ(Run(0x11),
+              "Failed to correctly init internal processing for detected CPU (error code: -1001).");
     EXPECT_FALSE(result_);
 }
 
@@ -75,7 +86,8 @@ TEST_F(KitStartup, ClassZeroRequest) {
     // A known class of 4 or more: only the automatic start-up, whose status is the result.
     g_fake.cpuType = 4;
     g_fake.initStatus = -3;
-    EXPECT_EQ(Run(0), "Failed to correctly init internal processing for detected CPU (error code: -3).");
+    EXPECT_EQ(Run(0),
+              "Failed to correctly init internal processing for detected CPU (error code: -3).");
     EXPECT_FALSE(result_);
     EXPECT_TRUE(g_fake.initCpuCalls.empty());
     EXPECT_EQ(out_, 4u);
@@ -117,7 +129,8 @@ TEST(KitStartupReal, StartsTheKit) {
     EXPECT_EQ(kit::SelectedCodePath(), kit::CodePath::kSse2);
     std::ostringstream failed;
     EXPECT_FALSE(InitProcessing(0x10, nullptr, &failed));
-    EXPECT_EQ(failed.str(), "Failed to correctly init internal processing for detected CPU (error code: -1001).");
+    EXPECT_EQ(failed.str(),
+              "Failed to correctly init internal processing for detected CPU (error code: -1001).");
 }
 
 TEST(CpuTypeName, Table) {
@@ -146,7 +159,8 @@ TEST(CpuTypeName, Table) {
         {64, "A processor that supports the Streaming SIMD Extensions instruction set"},
         {65, "A processor that supports the Streaming SIMD Extensions 2 instruction set"},
         {66, "A processor that supports the Streaming SIMD Extensions 3 instruction set"},
-        {67, "A processor that supports the Supplemental Streaming SIMD Extension 3 instruction set"},
+        {67,
+         "A processor that supports the Supplemental Streaming SIMD Extension 3 instruction set"},
         {68, "A processor that supports the Streaming SIMD Extensions 4.1 instruction set"},
         {69, "A processor that supports the Streaming SIMD Extensions 4.2 instruction set"},
         {70, "A processor that supports the Advanced Vector Extensions instruction set"},

@@ -26,7 +26,8 @@ void ExpectNearFormula(int y, int u, int v, const uint8_t* rgb, int* failures) {
 // Converts one batch on the reference path, checks it against the formula through `check`,
 // then requires every SIMD path to give the same bytes.
 template <typename Convert, typename Check>
-void RunAllPaths(const std::vector<kit::CodePath>& paths, size_t outBytes, Convert convert, Check check) {
+void RunAllPaths(const std::vector<kit::CodePath>& paths, size_t outBytes, Convert convert,
+                 Check check) {
     std::vector<uint8_t> ref(outBytes), out(outBytes);
     ASSERT_EQ(kit::SelectCodePath(kit::CodePath::kScalar), kit::kStatusOk);
     ASSERT_EQ(convert(ref.data()), kit::kStatusOk);
@@ -53,11 +54,15 @@ TEST(KitYuv, Packed444AllTriples) {
                 p[1] = static_cast<uint8_t>(u);
                 p[2] = static_cast<uint8_t>(v);
             }
-        RunAllPaths(paths, src.size(),
-                    [&](uint8_t* dst) { return kit::YuvToRgb8uC3R(src.data(), 768, dst, 768, {256, 256}); },
-                    [&](const uint8_t* dst) {
-                        for (int i = 0; i < 256 * 256; ++i) ExpectNearFormula(y, i % 256, i / 256, dst + 3 * i, &failures);
-                    });
+        RunAllPaths(
+            paths, src.size(),
+            [&](uint8_t* dst) {
+                return kit::YuvToRgb8uC3R(src.data(), 768, dst, 768, {256, 256});
+            },
+            [&](const uint8_t* dst) {
+                for (int i = 0; i < 256 * 256; ++i)
+                    ExpectNearFormula(y, i % 256, i / 256, dst + 3 * i, &failures);
+            });
         if (HasFatalFailure() || failures) return;
     }
 }
@@ -77,11 +82,15 @@ TEST(KitYuv, Packed422AllTriples) {
                 p[2] = static_cast<uint8_t>(x + 1);
                 p[3] = static_cast<uint8_t>(v);
             }
-        RunAllPaths(paths, 256 * 768,
-                    [&](uint8_t* dst) { return kit::Yuv422ToRgb8uC2C3R(src.data(), 512, dst, 768, {256, 256}); },
-                    [&](const uint8_t* dst) {
-                        for (int i = 0; i < 256 * 256; ++i) ExpectNearFormula(i % 256, u, i / 256, dst + 3 * i, &failures);
-                    });
+        RunAllPaths(
+            paths, 256 * 768,
+            [&](uint8_t* dst) {
+                return kit::Yuv422ToRgb8uC2C3R(src.data(), 512, dst, 768, {256, 256});
+            },
+            [&](const uint8_t* dst) {
+                for (int i = 0; i < 256 * 256; ++i)
+                    ExpectNearFormula(i % 256, u, i / 256, dst + 3 * i, &failures);
+            });
         if (HasFatalFailure() || failures) return;
     }
 }
@@ -98,11 +107,15 @@ TEST(KitYuv, Planar422AllTriples) {
         for (int v = 0; v < 256; ++v) std::fill_n(&vPlane[v * 128], 128, static_cast<uint8_t>(v));
         const uint8_t* planes[3] = {yPlane.data(), uPlane.data(), vPlane.data()};
         const int steps[3] = {256, 128, 128};
-        RunAllPaths(paths, 256 * 768,
-                    [&](uint8_t* dst) { return kit::Yuv422ToRgb8uP3C3R(planes, steps, dst, 768, {256, 256}); },
-                    [&](const uint8_t* dst) {
-                        for (int i = 0; i < 256 * 256; ++i) ExpectNearFormula(i % 256, u, i / 256, dst + 3 * i, &failures);
-                    });
+        RunAllPaths(
+            paths, 256 * 768,
+            [&](uint8_t* dst) {
+                return kit::Yuv422ToRgb8uP3C3R(planes, steps, dst, 768, {256, 256});
+            },
+            [&](const uint8_t* dst) {
+                for (int i = 0; i < 256 * 256; ++i)
+                    ExpectNearFormula(i % 256, u, i / 256, dst + 3 * i, &failures);
+            });
         if (HasFatalFailure() || failures) return;
     }
 }
@@ -115,7 +128,8 @@ TEST(KitYuv, ChromaPairsAndOddLastPixel) {
     ASSERT_EQ(kit::SelectCodePath(kit::CodePath::kScalar), kit::kStatusOk);
     auto rgbOf = [](int y, int u, int v) {
         std::vector<uint8_t> out(3);
-        const uint8_t in[3] = {static_cast<uint8_t>(y), static_cast<uint8_t>(u), static_cast<uint8_t>(v)};
+        const uint8_t in[3] = {static_cast<uint8_t>(y), static_cast<uint8_t>(u),
+                               static_cast<uint8_t>(v)};
         EXPECT_EQ(kit::YuvToRgb8uC3R(in, 3, out.data(), 3, {1, 1}), kit::kStatusOk);
         return out;
     };

@@ -91,33 +91,33 @@ HANDLE g_threadDone = nullptr;
 // Converts every row-parallel format through an engine on a window of its own thread,
 // then ends while the process exits.
 DWORD WINAPI ConvertingThread(LPVOID) {
-    HWND hwnd = CreateWindowExA(0, "ExitHostClass", "exit", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
-                                0, 320, 240, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    HWND hwnd = CreateWindowExA(0, "ExitHostClass", "exit", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                320, 240, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     TImageDisplay* d = rzDispInit(hwnd);
     if (!d) std::exit(20);
     {
-    std::vector<uint8_t> p12 = Packed12Image();
-    std::vector<uint8_t> p30 = WordImage(4);
-    std::vector<uint8_t> p48 = WordImage(6);
-    struct {
-        void* plane;
-        uint32_t format;
-        int32_t bpp;
-        int32_t pitch;
-    } const images[] = {
-        {p12.data(), dfMono12PackedHighFirst, 12, 0},
-        {p30.data(), dfRgb101010, 30, static_cast<int32_t>(4 * kW)},
-        {p48.data(), dfYuv444Uyv, 48, static_cast<int32_t>(6 * kW)},
-    };
-    for (const auto& img : images) {
-        void* planes[1] = {img.plane};
-        rzDispSetImageEx(d, planes, 1, img.format, kW, kH, img.bpp, img.pitch);
-        rzDispSetShift(d, 2);
-        rzDispUpdate(d);
-        void* bits = nullptr;
-        rzDispGetImage(d, &bits, nullptr, nullptr, nullptr, nullptr);
-        if (!bits) std::exit(21);
-    }
+        std::vector<uint8_t> p12 = Packed12Image();
+        std::vector<uint8_t> p30 = WordImage(4);
+        std::vector<uint8_t> p48 = WordImage(6);
+        struct {
+            void* plane;
+            uint32_t format;
+            int32_t bpp;
+            int32_t pitch;
+        } const images[] = {
+            {p12.data(), dfMono12PackedHighFirst, 12, 0},
+            {p30.data(), dfRgb101010, 30, static_cast<int32_t>(4 * kW)},
+            {p48.data(), dfYuv444Uyv, 48, static_cast<int32_t>(6 * kW)},
+        };
+        for (const auto& img : images) {
+            void* planes[1] = {img.plane};
+            rzDispSetImageEx(d, planes, 1, img.format, kW, kH, img.bpp, img.pitch);
+            rzDispSetShift(d, 2);
+            rzDispUpdate(d);
+            void* bits = nullptr;
+            rzDispGetImage(d, &bits, nullptr, nullptr, nullptr, nullptr);
+            if (!bits) std::exit(21);
+        }
     }
     // The engine and the window are left to the process's end, as a careless host would.
     SetEvent(g_threadDone);

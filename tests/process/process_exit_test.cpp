@@ -103,9 +103,7 @@ TEST(ProcessExit, FeederSeesNoWindowAfterUserClosesIt) {
     ExpectCleanRuns("exit_host.exe", "closed-while-fed");
 }
 
-TEST(ProcessExit, LibraryFreedWhileWindowsRun) {
-    ExpectCleanRuns("unload_host.exe", "windows");
-}
+TEST(ProcessExit, LibraryFreedWhileWindowsRun) { ExpectCleanRuns("unload_host.exe", "windows"); }
 
 TEST(ProcessExit, LibraryFreedWhileWindowsRunAfterConversionOnHostThread) {
     ExpectCleanRuns("unload_host.exe", "windows-converted");

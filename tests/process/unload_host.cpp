@@ -1,5 +1,6 @@
-// A host that loads the library itself, converts, frees the library and ends. Run as its own process by process_exit_test.
-// Exit code 0: the host saw what it expected; anything else names what went wrong.
+// A host that loads the library itself, converts, frees the library and ends. Run as its own
+// process by process_exit_test. Exit code 0: the host saw what it expected; anything else names
+// what went wrong.
 #include <windows.h>
 
 #include <cstdint>

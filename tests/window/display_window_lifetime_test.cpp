@@ -199,16 +199,16 @@ struct TSelfEnd {
 };
 TSelfEnd g_selfEnd;
 
-int EndOwnRecord(HDC, HWND, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                 int32_t, void*) {
+int EndOwnRecord(HDC, HWND, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                 void*) {
     rzDispWindowDestroy(g_selfEnd.w);
     g_selfEnd.freedInCallback = g_freed;
     g_selfEnd.handleInCallback = rzDispWindowGetWindowHandle(g_selfEnd.w);
     return 0;
 }
 
-int EndOwnEngine(HDC, HWND, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                 int32_t, void*) {
+int EndOwnEngine(HDC, HWND, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                 void*) {
     TImageDisplay* self = g_selfEnd.host;
     rzDispDeinit(&self);
     g_selfEnd.host = self;

@@ -130,9 +130,8 @@ TEST_F(ShownWindow, ImageHandedInThroughTheDisplayHandleReachesTheWindow) {
     const SIZE client = ClientSize(hwnd_);
     const int w = client.cx, h = client.cy;
     const uint32_t quadrant[4] = {kRed, kGreen, kBlue, kYellow};
-    const rztest::Image24 image(w, h, [&](int x, int y) {
-        return quadrant[(y >= h / 2) * 2 + (x >= w / 2)];
-    });
+    const rztest::Image24 image(
+        w, h, [&](int x, int y) { return quadrant[(y >= h / 2) * 2 + (x >= w / 2)]; });
     rzDispSetImage(d_, image.pixels(), w, h, 24, image.stride);
     rzDispWindowShow(w_);
     ASSERT_TRUE(WaitPixel(hwnd_, 10, 10, kRed));
@@ -391,7 +390,8 @@ TEST(DisplayWindow, TwoThreadsShowingOneNewRecordStartOneWindow) {
         [](HWND h, LPARAM count) -> BOOL {
             char text[300] = {};
             GetWindowTextA(h, text, sizeof text);
-            if (std::string(text) == "< VORTALIX > Image Window twice") ++*reinterpret_cast<int*>(count);
+            if (std::string(text) == "< VORTALIX > Image Window twice")
+                ++*reinterpret_cast<int*>(count);
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&windows));

@@ -11,9 +11,7 @@ using wintest::RecordingHandler;
 using wintest::Sync;
 using wintest::WaitGone;
 
-void DoubleClick(HWND hwnd) {
-    SendMessageA(hwnd, WM_LBUTTONDBLCLK, 0, MAKELPARAM(5, 5));
-}
+void DoubleClick(HWND hwnd) { SendMessageA(hwnd, WM_LBUTTONDBLCLK, 0, MAKELPARAM(5, 5)); }
 
 struct FrameCase {
     const char* what;

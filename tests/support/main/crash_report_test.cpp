@@ -40,8 +40,8 @@ TRunResult RunCrasher(const wchar_t* test, DWORD timeoutMs) {
     si.hStdError = writeEnd;
     PROCESS_INFORMATION pi = {};
     std::wstring cmd = L"\"" + CrasherPath() + L"\" --gtest_filter=" + test;
-    const BOOL started = CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, TRUE, 0, nullptr,
-                                        nullptr, &si, &pi);
+    const BOOL started =
+        CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
     CloseHandle(writeEnd);  // the pipe ends when the child's copy closes
     if (started) {
         result.ended = WaitForSingleObject(pi.hProcess, timeoutMs) == WAIT_OBJECT_0;
@@ -67,12 +67,12 @@ class CrashReport : public testing::TestWithParam<const wchar_t*> {};
 TEST_P(CrashReport, EndsAtOnceWithTheExceptionCodeAndSaysWhere) {
     // A crash debugger would hold the program far longer than this.
     const TRunResult run = RunCrasher(GetParam(), 20000);
-    ASSERT_TRUE(run.ended) << "the crashing program was still running; output:\n"
-                           << run.stderrText;
+    ASSERT_TRUE(run.ended) << "the crashing program was still running; output:\n" << run.stderrText;
     EXPECT_EQ(run.exitCode, static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION));
     EXPECT_NE(run.stderrText.find("unhandled exception 0xC0000005 at "), std::string::npos)
         << run.stderrText;
-    EXPECT_NE(run.stderrText.find("(write of 0x0000000000000000)"), std::string::npos) << run.stderrText;
+    EXPECT_NE(run.stderrText.find("(write of 0x0000000000000000)"), std::string::npos)
+        << run.stderrText;
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, CrashReport,

@@ -14,14 +14,16 @@ LONG WINAPI ReportAndExit(EXCEPTION_POINTERS* info) {
     const EXCEPTION_RECORD* rec = info->ExceptionRecord;
     // A fixed buffer and WriteFile: the heap or the C runtime may be what failed.
     char text[192];
-    int n = std::snprintf(text, sizeof text, "unhandled exception 0x%08lX at 0x%016llX",
-                          static_cast<unsigned long>(rec->ExceptionCode),
-                          static_cast<unsigned long long>(
-                              reinterpret_cast<ULONG_PTR>(rec->ExceptionAddress)));
+    int n = std::snprintf(
+        text, sizeof text, "unhandled exception 0x%08lX at 0x%016llX",
+        static_cast<unsigned long>(rec->ExceptionCode),
+        static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(rec->ExceptionAddress)));
     if (rec->ExceptionCode == EXCEPTION_ACCESS_VIOLATION && rec->NumberParameters >= 2 && n > 0) {
         const ULONG_PTR kind = rec->ExceptionInformation[0];
         n += std::snprintf(text + n, sizeof text - n, " (%s of 0x%016llX)",
-                           kind == 0 ? "read" : kind == 1 ? "write" : "execution",
+                           kind == 0   ? "read"
+                           : kind == 1 ? "write"
+                                       : "execution",
                            static_cast<unsigned long long>(rec->ExceptionInformation[1]));
     }
     if (n > 0 && n < static_cast<int>(sizeof text) - 1) {
