@@ -124,6 +124,29 @@ DWORD WINAPI ConvertingThread(LPVOID) {
     return 0;
 }
 
+// The process's first large conversion, on a host thread: the library starts its thread
+// pool for it. main returns a few milliseconds later, often while those threads are still
+// being started, with an exit code the process must end with.
+DWORD WINAPI FirstConversion(LPVOID) {
+    TImageDisplay* d = rzDispInit(nullptr);
+    if (!d) std::exit(50);
+    std::vector<uint8_t>& px = *new std::vector<uint8_t>(Packed12Image());
+    void* planes[1] = {px.data()};
+    rzDispSetImageEx(d, planes, 1, dfMono12PackedLowFirst, kW, kH, 12, 0);
+    void* bits = nullptr;
+    rzDispGetImage(d, &bits, nullptr, nullptr, nullptr, nullptr);
+    return 0;
+}
+
+const int kExitCodeWhilePoolStarts = 7;
+
+int ExitWhilePoolStarts() {
+    HANDLE t = CreateThread(nullptr, 0, FirstConversion, nullptr, 0, nullptr);
+    if (!t) return 51;
+    Sleep(GetCurrentProcessId() % 24);
+    return kExitCodeWhilePoolStarts;
+}
+
 int EndingThread() {
     WNDCLASSA wc = {};
     wc.lpfnWndProc = PlainProc;
@@ -185,5 +208,6 @@ int main(int argc, char** argv) {
     if (std::strcmp(mode, "open-window") == 0) return OpenWindow();
     if (std::strcmp(mode, "ending-thread") == 0) return EndingThread();
     if (std::strcmp(mode, "closed-while-fed") == 0) return ClosedWhileFed();
+    if (std::strcmp(mode, "exit-while-pool-starts") == 0) return ExitWhilePoolStarts();
     return 2;
 }

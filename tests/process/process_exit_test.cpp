@@ -25,7 +25,8 @@ struct TRun {
 };
 
 // Runs the command line `runs` times, `atOnce` at a time; returns one line per bad run.
-std::vector<std::string> RunMany(const std::string& commandLine, int runs, int atOnce) {
+std::vector<std::string> RunMany(const std::string& commandLine, int runs, int atOnce,
+                                 DWORD expectedCode) {
     std::vector<std::string> bad;
     std::vector<TRun> running;
     int started = 0;
@@ -61,7 +62,9 @@ std::vector<std::string> RunMany(const std::string& commandLine, int runs, int a
             const bool ended = WaitForSingleObject(r.pi.hProcess, 0) == WAIT_OBJECT_0;
             if (ended) {
                 GetExitCodeProcess(r.pi.hProcess, &code);
-                if (code != 0) bad.push_back(commandLine + ": exit code " + std::to_string(code));
+                if (code != expectedCode) {
+                    bad.push_back(commandLine + ": exit code " + std::to_string(code));
+                }
             } else if (GetTickCount() - r.started > kTimeoutMs) {
                 bad.push_back(commandLine + ": still running after the time-out (hung)");
                 TerminateProcess(r.pi.hProcess, 99);
@@ -79,9 +82,9 @@ std::vector<std::string> RunMany(const std::string& commandLine, int runs, int a
 }
 
 void ExpectCleanRuns(const std::string& program, const std::string& args, int runs = kRuns,
-                     int atOnce = 5) {
+                     int atOnce = 5, DWORD expectedCode = 0) {
     const std::string cmd = "\"" + BinDir() + program + "\" " + args;
-    const std::vector<std::string> bad = RunMany(cmd, runs, atOnce);
+    const std::vector<std::string> bad = RunMany(cmd, runs, atOnce, expectedCode);
     std::string all;
     for (const std::string& line : bad) all += line + "\n";
     EXPECT_TRUE(bad.empty()) << bad.size() << " of " << runs << " runs were bad:\n" << all;
@@ -97,6 +100,11 @@ TEST(ProcessExit, DisplayWindowLeftOpenAfterPacked12Conversion) {
 
 TEST(ProcessExit, HostThreadEndsAsProcessExitsAfterRowParallelConversions) {
     ExpectCleanRuns("exit_host.exe", "ending-thread");
+}
+
+// Exit while the library's thread pool is being started, keeping the host's exit code.
+TEST(ProcessExit, ExitWhileThePoolStartsKeepsTheExitCode) {
+    ExpectCleanRuns("exit_host.exe", "exit-while-pool-starts", 60, 5, 7);
 }
 
 TEST(ProcessExit, FeederSeesNoWindowAfterUserClosesIt) {
