@@ -65,11 +65,11 @@ struct TImageDisplayData {
     HWND hWnd_;
     TDDrawContext dd_;
     BITMAPINFO* pBmi_;
-    HGLOBAL hBmi_;
-    HPALETTE hPalette_;
-    HBITMAP hOverlayBitmap_;
+    TGlobalMemory hBmi_;
+    TGdiObject<HPALETTE> hPalette_;
+    TGdiObject<HBITMAP> hOverlayBitmap_;
     HGDIOBJ hOldBitmap_;
-    HDC hOverlayDC_;
+    TMemoryDC hOverlayDC_;
     HBRUSH hBackgroundBrush_;
     TGdiObject<HBRUSH> hKeyColorBrush_;
     int32_t bitmapX_, bitmapY_, bitmapW_, bitmapH_;

@@ -9,11 +9,7 @@ TImageDisplayData::TImageDisplayData(HWND hWnd)
     : hWnd_(hWnd),
       dd_(hWnd),
       pBmi_(nullptr),
-      hBmi_(nullptr),
-      hPalette_(nullptr),
-      hOverlayBitmap_(nullptr),
       hOldBitmap_(nullptr),
-      hOverlayDC_(nullptr),
       hBackgroundBrush_(kMenuBarBrush),
       hKeyColorBrush_(CreateSolidBrush(RGB(0, 0, 0))),
       bitmapX_(0),
@@ -85,15 +81,9 @@ TImageDisplayData::TImageDisplayData(HWND hWnd)
 
 TImageDisplayData::~TImageDisplayData() {
     ReleaseOverlayObjects();
-    if (hPalette_) {
-        DeleteObject(hPalette_);
-        hPalette_ = nullptr;
-    }
-    if (hBmi_) {
-        GlobalFree(hBmi_);
-        hBmi_ = nullptr;
-        pBmi_ = nullptr;
-    }
+    hPalette_.Reset();
+    hBmi_.Reset();
+    pBmi_ = nullptr;
     hKeyColorBrush_.Reset();
     kit::Free(convBuf_);
     convBuf_ = nullptr;
@@ -155,11 +145,8 @@ void TImageDisplay::SetDisplayRectangle(int32_t x, int32_t y, int32_t width, int
     d.displayY_ = y;
     d.displayW_ = width;
     d.displayH_ = height;
-    if (d.hOverlayBitmap_) {
-        // Never delete a bitmap while it is selected; it is only selected during a drawing.
-        DeleteObject(d.hOverlayBitmap_);
-    }
-    d.hOverlayBitmap_ = nullptr;
+    // Never deleted while selected: it is selected only during a drawing.
+    d.hOverlayBitmap_.Reset();
 }
 
 void TImageDisplay::SetDDrawOverlayKeyColor(COLORREF color) {

@@ -17,13 +17,11 @@ TGlobalAllocFn g_globalAlloc = ::GlobalAlloc;
 void TImageDisplayData::ReleaseOverlayObjects() {
     if (!hOverlayDC_) return;
     if (hOldBitmap_) {
-        SelectObject(hOverlayDC_, hOldBitmap_);
+        SelectObject(hOverlayDC_.get(), hOldBitmap_);
         hOldBitmap_ = nullptr;
     }
-    if (hOverlayBitmap_) DeleteObject(hOverlayBitmap_);
-    hOverlayBitmap_ = nullptr;
-    DeleteDC(hOverlayDC_);
-    hOverlayDC_ = nullptr;
+    hOverlayBitmap_.Reset();
+    hOverlayDC_.Reset();
 }
 
 void TImageDisplayData::SetImage(void* const* planes, uint64_t planeCount, uint32_t format,
@@ -39,11 +37,8 @@ void TImageDisplayData::SetImage(void* const* planes, uint64_t planeCount, uint3
     dibBitsPerPixel_ = choice.dibBitsPerPixel;
     msbIndex_ = choice.msbIndex;
 
-    if (hBmi_) {
-        GlobalFree(hBmi_);
-        hBmi_ = nullptr;
-        pBmi_ = nullptr;
-    }
+    hBmi_.Reset();
+    pBmi_ = nullptr;
     if (dibBitsPerPixel_ < 1) dibBitsPerPixel_ = 1;
 
     bitmapX_ = 0;
@@ -115,17 +110,17 @@ void TImageDisplayData::SetImage(void* const* planes, uint64_t planeCount, uint3
         headerH = static_cast<int32_t>(height);
     }
     if (fits) {
-        hBmi_ = CreateBitmapInfo(headerW, headerH, dibBitsPerPixel_);
-        pBmi_ = hBmi_ ? static_cast<BITMAPINFO*>(GlobalLock(hBmi_)) : nullptr;
+        hBmi_.Reset(CreateBitmapInfo(headerW, headerH, dibBitsPerPixel_));
+        pBmi_ = hBmi_ ? static_cast<BITMAPINFO*>(GlobalLock(hBmi_.get())) : nullptr;
     }
 
     if (!hPalette_) {
         const SIZE_T bytes = sizeof(LOGPALETTE) + 255 * sizeof(PALETTEENTRY);
-        HGLOBAL hPal = rzengine::g_globalAlloc(GHND, bytes);
-        if (!hPal) {
+        const TGlobalMemory block(rzengine::g_globalAlloc(GHND, bytes));
+        if (!block) {
             RaiseError(deOutOfMemory);
         } else {
-            LOGPALETTE* pal = static_cast<LOGPALETTE*>(GlobalLock(hPal));
+            LOGPALETTE* pal = static_cast<LOGPALETTE*>(GlobalLock(block.get()));
             if (pal) {
                 pal->palVersion = 0x300;
                 pal->palNumEntries = 256;
@@ -135,10 +130,9 @@ void TImageDisplayData::SetImage(void* const* planes, uint64_t planeCount, uint3
                     pal->palPalEntry[i].peBlue = static_cast<BYTE>(i);
                     pal->palPalEntry[i].peFlags = 0;
                 }
-                hPalette_ = CreatePalette(pal);
-                GlobalUnlock(hPal);
+                hPalette_.Reset(CreatePalette(pal));
+                GlobalUnlock(block.get());
             }
-            GlobalFree(hPal);
         }
     }
 }

@@ -90,20 +90,20 @@ void CopyPicture(TImageDisplayData& d, HDC dc, const TPicture& pic, const TPaint
 // destination rectangle of it into the window.
 void DrawOverlay(TImageDisplayData& d, HDC dc, const TPicture& pic, const TPaintGeometry& g) {
     if (!d.hOverlayDC_) {
-        d.hOverlayDC_ = CreateCompatibleDC(dc);
-        if (d.hOverlayDC_) SetStretchBltMode(d.hOverlayDC_, COLORONCOLOR);
+        d.hOverlayDC_.Reset(CreateCompatibleDC(dc));
+        if (d.hOverlayDC_) SetStretchBltMode(d.hOverlayDC_.get(), COLORONCOLOR);
     }
     if (!d.hOverlayDC_) {
         d.RaiseError(deDrawFailed);
         return;
     }
     if (!d.hOverlayBitmap_) {
-        d.hOverlayBitmap_ = CreateCompatibleBitmap(dc, d.windowW_, d.windowH_);
+        d.hOverlayBitmap_.Reset(CreateCompatibleBitmap(dc, d.windowW_, d.windowH_));
     }
     // Selected only while this drawing runs, also when the callback throws, so that the
     // bitmap can be deleted between drawings.
-    const HDC memory = d.hOverlayDC_;
-    TSelectObjectGuard selected(memory, d.hOverlayBitmap_);
+    const HDC memory = d.hOverlayDC_.get();
+    TSelectObjectGuard selected(memory, d.hOverlayBitmap_.get());
     d.hOldBitmap_ = selected.old();
     TScopeExit forget([&d] { d.hOldBitmap_ = nullptr; });
 
@@ -149,14 +149,13 @@ void TImageDisplayData::Update() {
     if (pBmi_->bmiHeader.biWidth != headerW || pBmi_->bmiHeader.biHeight != -int64_t{pic.h}) {
         HGLOBAL h = CreateBitmapInfo(headerW, pic.h, dibBitsPerPixel_);
         if (!h) return;
-        GlobalFree(hBmi_);
-        hBmi_ = h;
+        hBmi_.Reset(h);
         pBmi_ = static_cast<BITMAPINFO*>(GlobalLock(h));
     }
 
     // Selected for this drawing only: put back before the context is given back, on every
     // way out.
-    TSelectPaletteGuard palette(dc, hPalette_);
+    TSelectPaletteGuard palette(dc, hPalette_.get());
     RealizePalette(dc);
     SetStretchBltMode(dc, COLORONCOLOR);
 
@@ -217,7 +216,7 @@ void TImageDisplay::Clear() {
         d.RaiseError(deDrawFailed);
         return;
     }
-    TSelectPaletteGuard palette(dc.get(), d.hPalette_);
+    TSelectPaletteGuard palette(dc.get(), d.hPalette_.get());
     RealizePalette(dc.get());
     RECT rc = {0, 0, 0, 0};
     if (!GetClientRect(d.hWnd_, &rc)) rc = RECT{0, 0, 0, 0};

@@ -57,6 +57,20 @@ struct TGdiObjectTraits {
 template <typename T>
 using TGdiObject = TUniqueHandle<TGdiObjectTraits<T>>;
 
+// A memory device context from CreateCompatibleDC.
+struct TMemoryDCTraits {
+    using THandle = HDC;
+    static void Close(HDC dc) { DeleteDC(dc); }
+};
+using TMemoryDC = TUniqueHandle<TMemoryDCTraits>;
+
+// A global memory block from GlobalAlloc.
+struct TGlobalMemoryTraits {
+    using THandle = HGLOBAL;
+    static void Close(HGLOBAL block) { GlobalFree(block); }
+};
+using TGlobalMemory = TUniqueHandle<TGlobalMemoryTraits>;
+
 // Selects an object into a device context and puts the displaced one back.
 class TSelectObjectGuard {
 public:

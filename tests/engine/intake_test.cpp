@@ -102,7 +102,7 @@ TEST(Intake, BitmapHeader) {
         SCOPED_TRACE(c.bits);
         rzDispSetImage(e.d, pixels.data(), c.width, 7, c.bits, c.width * 4);
         ASSERT_NE(e.data().pBmi_, nullptr);
-        EXPECT_EQ(GlobalSize(e.data().hBmi_), c.blockBytes);
+        EXPECT_EQ(GlobalSize(e.data().hBmi_.get()), c.blockBytes);
         const BITMAPINFOHEADER& h = e.data().pBmi_->bmiHeader;
         EXPECT_EQ(h.biSize, 40u);
         EXPECT_EQ(h.biWidth, c.headerWidth);
@@ -144,9 +144,9 @@ TEST(Intake, HeaderFollowsDisplayRectangleWhenInterpolating) {
 TEST(Intake, GreyPaletteMadeOnceAndKept) {
     Engine e;
     std::vector<uint8_t> pixels(64);
-    EXPECT_EQ(e.data().hPalette_, nullptr);
+    EXPECT_EQ(e.data().hPalette_.get(), nullptr);
     rzDispSetImage(e.d, pixels.data(), 8, 8, 8, 8);
-    HPALETTE first = e.data().hPalette_;
+    HPALETTE first = e.data().hPalette_.get();
     ASSERT_NE(first, nullptr);
     PALETTEENTRY entries[256];
     ASSERT_EQ(GetPaletteEntries(first, 0, 256, entries), 256u);
@@ -156,7 +156,7 @@ TEST(Intake, GreyPaletteMadeOnceAndKept) {
         EXPECT_EQ(entries[i].peBlue, i);
     }
     rzDispSetImage(e.d, pixels.data(), 8, 8, 8, 8);
-    EXPECT_EQ(e.data().hPalette_, first);
+    EXPECT_EQ(e.data().hPalette_.get(), first);
 }
 
 TEST(Intake, HandOverResetsBitmapRectangleAndMarksBitsStale) {
@@ -261,16 +261,16 @@ TEST(Intake, HeaderAndPaletteBlockFailures) {
     rzDispSetImage(e.d, pixels.data(), 8, 8, 8, 8);
     rzengine::g_globalAlloc = ::GlobalAlloc;
     EXPECT_EQ(rzDispGetError(e.d), 1u);
-    EXPECT_EQ(e.data().hBmi_, nullptr);
+    EXPECT_EQ(e.data().hBmi_.get(), nullptr);
     EXPECT_EQ(e.data().pBmi_, nullptr);
-    EXPECT_EQ(e.data().hPalette_, nullptr);
+    EXPECT_EQ(e.data().hPalette_.get(), nullptr);
     // Every drawing reports 1 until a hand-over gets a header; the next one makes the palette.
     rzDispUpdate(e.d);
     EXPECT_EQ(rzDispGetError(e.d), 1u);
     rzDispSetImage(e.d, pixels.data(), 8, 8, 8, 8);
     EXPECT_EQ(rzDispGetError(e.d), 0u);
     EXPECT_NE(e.data().pBmi_, nullptr);
-    EXPECT_NE(e.data().hPalette_, nullptr);
+    EXPECT_NE(e.data().hPalette_.get(), nullptr);
 }
 
 TEST(Intake, GeometryBeyond32BitsIsRefused) {

@@ -61,8 +61,9 @@ TEST(GdiObjects, ThrowingOverlayCallbackLeavesNoBitmapSelectedOrAlive) {
             ++thrown;
         }
         const TImageDisplayData& data = *d->data();
-        ASSERT_NE(data.hOverlayDC_, nullptr);
-        EXPECT_NE(GetCurrentObject(data.hOverlayDC_, OBJ_BITMAP), data.hOverlayBitmap_) << i;
+        ASSERT_NE(data.hOverlayDC_.get(), nullptr);
+        EXPECT_NE(GetCurrentObject(data.hOverlayDC_.get(), OBJ_BITMAP), data.hOverlayBitmap_.get())
+            << i;
         EXPECT_EQ(data.hOldBitmap_, nullptr) << i;
     }
     EXPECT_EQ(thrown, kDrawings);
@@ -159,7 +160,7 @@ TEST(GdiObjects, GreyPaletteIsDeselectedOnEveryPathAndDeletedWithTheEngine) {
         path.run(d, img, &throwing);
         EXPECT_EQ(window.SelectedPalette(), initial);
     }
-    const HGDIOBJ grey = d->data()->hPalette_;
+    const HGDIOBJ grey = d->data()->hPalette_.get();
     ASSERT_NE(grey, nullptr);
     rzDispDeinit(&d);
     EXPECT_EQ(GetObjectType(grey), 0u);

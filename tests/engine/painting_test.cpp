@@ -251,14 +251,14 @@ TEST_F(Painting, OverlayCallbackDrawsInsideDestinationOnly) {
     EXPECT_EQ(Mismatches(p, 90, 45, 200, 55, kBorder), 0);
 
     // Kept for reuse; a new image drops the memory context and the next drawing makes one.
-    EXPECT_NE(d_->data()->hOverlayDC_, nullptr);
+    EXPECT_NE(d_->data()->hOverlayDC_.get(), nullptr);
     EXPECT_EQ(d_->data()->hOldBitmap_, nullptr);
     rzDispSetImage(d_, img.bytes.data(), img.w, img.h, 24, img.stride);
-    EXPECT_EQ(d_->data()->hOverlayDC_, nullptr);
-    EXPECT_EQ(d_->data()->hOverlayBitmap_, nullptr);
+    EXPECT_EQ(d_->data()->hOverlayDC_.get(), nullptr);
+    EXPECT_EQ(d_->data()->hOverlayBitmap_.get(), nullptr);
     rzDispUpdate(d_);
     EXPECT_EQ(call.calls, 2);
-    EXPECT_NE(d_->data()->hOverlayDC_, nullptr);
+    EXPECT_NE(d_->data()->hOverlayDC_.get(), nullptr);
 }
 
 TEST_F(Painting, ClearFillsClientAreaWithBackgroundOrMenuBarBrush) {
