@@ -4,6 +4,7 @@
 
 #include <omp.h>
 
+#include "engine/process_end.h"
 #include "engine/win32_guards.h"
 
 int64_t g_parallelPixels = kParallelPixels;
@@ -35,6 +36,7 @@ void RunJob(const TRowJob& job) {
 }
 
 DWORD WINAPI LoopThread(LPVOID) {
+    const TLibraryThread running;
     for (;;) {
         if (WaitForSingleObject(s_jobReady, INFINITE) != WAIT_OBJECT_0) return 0;
         RunJob(s_job);

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "engine/client_area.h"
+#include "engine/process_end.h"
 #include "window/display_window.h"
 
 std::map<HWND, TDisplayWindow*>* s_displayWindows = nullptr;
@@ -181,7 +182,10 @@ DWORD WINAPI DisplayWindowThread(LPVOID start) {
     HMODULE self = nullptr;
     GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
                        reinterpret_cast<LPCWSTR>(&kModuleAnchor), &self);
-    RunDisplayWindow(static_cast<TDisplayWindowStart*>(start));
+    {
+        const TLibraryThread running;
+        RunDisplayWindow(static_cast<TDisplayWindowStart*>(start));
+    }
     if (self) FreeLibraryAndExitThread(self, 0);
     return 0;
 }

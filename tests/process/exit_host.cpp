@@ -74,12 +74,15 @@ int DestroyedWindow() {
     return 0;
 }
 
-// Leave main while a display window that has converted is still open.
+const int kExitCodeWithWindowOpen = 9;
+
+// Leave main while a display window that has converted is still open, with an exit code the
+// process must end with.
 int OpenWindow() {
     // The window reads it until the process ends: never freed, not even at exit.
     std::vector<uint8_t>& px = *new std::vector<uint8_t>(Packed12Image());
     ShowPacked12Window(px);
-    return 0;
+    return kExitCodeWithWindowOpen;
 }
 
 LRESULT CALLBACK PlainProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {

@@ -95,7 +95,7 @@ TEST(ProcessExit, DisplayWindowDestroyedAfterPacked12Conversion) {
 }
 
 TEST(ProcessExit, DisplayWindowLeftOpenAfterPacked12Conversion) {
-    ExpectCleanRuns("exit_host.exe", "open-window");
+    ExpectCleanRuns("exit_host.exe", "open-window", kRuns, 5, 9);
 }
 
 TEST(ProcessExit, HostThreadEndsAsProcessExitsAfterRowParallelConversions) {
