@@ -21,6 +21,7 @@ const int32_t kRescaleBandRows = 32;
 // How one rescale runs: in one call (bands 1), or in bands, each with a slot of the work
 // buffer of its own.
 struct TRescalePlan {
+    int64_t pixels;  // the larger of source and destination
     int32_t bands;
     int64_t slotBytes;
     int64_t scratchBytes;
@@ -28,7 +29,7 @@ struct TRescalePlan {
 
 TRescalePlan PlanRescale(kit::Rect srcRoi, kit::Rect dstRoi, int channels, int interpolation,
                          int wholeNeed) {
-    TRescalePlan plan = {1, 0, wholeNeed};
+    TRescalePlan plan = {0, 1, 0, wholeNeed};
     const int64_t pixels =
         std::max(int64_t{srcRoi.width} * srcRoi.height, int64_t{dstRoi.width} * dstRoi.height);
     if (pixels < g_parallelPixels || dstRoi.height <= kRescaleBandRows) return plan;
@@ -41,7 +42,7 @@ TRescalePlan PlanRescale(kit::Rect srcRoi, kit::Rect dstRoi, int channels, int i
     const int64_t slot = (int64_t{bandNeed} + 63) & ~int64_t{63};
     const int64_t total = std::max<int64_t>(wholeNeed, slot * bands);
     if (total > INT32_MAX) return plan;
-    return {bands, slot, total};
+    return {pixels, bands, slot, total};
 }
 
 int KitInterpolation(uint32_t mode) {
@@ -114,7 +115,7 @@ void TImageDisplayData::ResizeToDisplay() {
                                              &scratchNeed) == kit::kStatusOk;
     const TRescalePlan plan =
         sized ? PlanRescale(srcRoi, dstRoi, channels, interpolation, scratchNeed)
-              : TRescalePlan{1, 0, 0};
+              : TRescalePlan{0, 1, 0, 0};
     if (sized && plan.scratchBytes > resizeScratchSize_) {
         kit::Free(resizeScratch_);
         resizeScratchSize_ = static_cast<int32_t>(plan.scratchBytes);
@@ -158,7 +159,7 @@ void TImageDisplayData::ResizeToDisplay() {
         if (plan.bands > 1) {
             uint8_t* const scratch = resizeScratch_;
             ForEachBandInParallel(
-                displayH_, g_parallelPixels, kRescaleBandRows, [&](int32_t y, int32_t rows) {
+                displayH_, plan.pixels, kRescaleBandRows, [&](int32_t y, int32_t rows) {
                     const kit::Rect band = {0, y, displayW_, rows};
                     uint8_t* slot = scratch + (y / kRescaleBandRows) * plan.slotBytes;
                     resize(src, srcSize, dibStride_, srcRoi, resizeBuf_, dstStride, band, xFactor,

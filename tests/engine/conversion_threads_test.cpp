@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "conversion_test_util.h"
-#include "engine/row_parallel.h"
+#include "parallel_threshold.h"
 #include "rzDisplay.h"
 
 namespace {
@@ -52,12 +52,6 @@ const TCase kCases[] = {
     {dfMono12PackedHighFirst, 12, 0, 1, 0},
 };
 
-struct TThreshold {
-    explicit TThreshold(int64_t pixels) : saved(g_parallelPixels) { g_parallelPixels = pixels; }
-    ~TThreshold() { g_parallelPixels = saved; }
-    int64_t saved;
-};
-
 std::vector<uint8_t> Convert(const TCase& c, std::vector<std::vector<uint8_t>>& planes, int pitch) {
     Engine e;
     void* p[3] = {planes[0].data(), c.planes > 1 ? planes[1].data() : nullptr,
@@ -89,11 +83,11 @@ TEST(ConversionThreads, BandsAcrossThreadsGiveTheWholeImageBytes) {
         }
         std::vector<uint8_t> whole, banded;
         {
-            TThreshold never(std::numeric_limits<int64_t>::max());
+            TParallelThreshold never(std::numeric_limits<int64_t>::max());
             whole = Convert(c, planes, pitch);
         }
         {
-            TThreshold always(0);
+            TParallelThreshold always(0);
             banded = Convert(c, planes, pitch);
         }
         ASSERT_FALSE(whole.empty());

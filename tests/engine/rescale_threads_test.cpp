@@ -7,17 +7,11 @@
 #include <limits>
 #include <vector>
 
-#include "engine/row_parallel.h"
+#include "parallel_threshold.h"
 #include "rzDisplay.h"
 #include "support/test_support.h"
 
 namespace {
-
-struct TThreshold {
-    explicit TThreshold(int64_t pixels) : saved(g_parallelPixels) { g_parallelPixels = pixels; }
-    ~TThreshold() { g_parallelPixels = saved; }
-    int64_t saved;
-};
 
 // The rescaled picture of one drawing, without its row padding.
 std::vector<uint8_t> Rescaled(HWND window, std::vector<uint8_t>& img, int w, int h, int bpp,
@@ -60,11 +54,11 @@ TEST(RescaleThreads, BandsAcrossThreadsGiveTheWholeResizeBytes) {
                                                 << interpolation << " to " << t.dw << "x" << t.dh);
                 std::vector<uint8_t> whole, banded;
                 {
-                    TThreshold never(std::numeric_limits<int64_t>::max());
+                    TParallelThreshold never(std::numeric_limits<int64_t>::max());
                     whole = Rescaled(window.hwnd(), img, w, h, bpp, interpolation, t.dw, t.dh);
                 }
                 {
-                    TThreshold always(0);
+                    TParallelThreshold always(0);
                     banded = Rescaled(window.hwnd(), img, w, h, bpp, interpolation, t.dw, t.dh);
                 }
                 ASSERT_FALSE(whole.empty());
